@@ -1,0 +1,78 @@
+// The verdict on a placement attempt: can the four key items, each at its
+// chosen location, all be collected starting from nothing?
+#ifndef ZIDAZA_ENGINE_REACHABILITY_H
+#define ZIDAZA_ENGINE_REACHABILITY_H
+
+#include <array>
+#include <cstdint>
+
+#include "engine/location_table.h"
+#include "engine/requirement.h"
+
+namespace zidaza::engine {
+
+// The chosen location of each key item, parallel to key_items; -1 for none.
+using KeyLocations = std::array<std::int32_t, NUM_KEY_ITEMS>;
+
+// A set of collected key items: bit k stands for key_items[k].
+using KeyMask = unsigned;
+inline constexpr KeyMask ALL_KEYS = (1U << NUM_KEY_ITEMS) - 1;
+
+// The collected list that holds exactly the key items of `mask`, in key item
+// order, NO_ITEM in the slots left over.
+constexpr std::array<ItemCode, REQ_SLOTS> collected_list(KeyMask mask) {
+  std::array<ItemCode, REQ_SLOTS> list = {NO_ITEM, NO_ITEM, NO_ITEM, NO_ITEM};
+  std::size_t filled = 0;
+  for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+    if ((mask >> k & 1U) != 0) {
+      list[filled++] = key_items[k];
+    }
+  }
+  return list;
+}
+
+// For each location, bit m is set when item_col passes its rows with the
+// key items of mask m collected. item_col treats the collected list as a set,
+// so these 16 answers are all it can ever say about a location.
+inline constexpr std::array<std::uint16_t, NUM_LOCATIONS> reachable_with = [] {
+  std::array<std::uint16_t, NUM_LOCATIONS> table{};
+  for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+    for (KeyMask mask = 0; mask <= ALL_KEYS; ++mask) {
+      const auto list = collected_list(mask);
+      if (item_col(list, req[loc], alt_req[loc], REQ_SLOTS, REQ_SLOTS) == 1) {
+        table[loc] = static_cast<std::uint16_t>(table[loc] | 1U << mask);
+      }
+    }
+  }
+  return table;
+}();
+
+// Returns 1 when every key item can be collected at its chosen location,
+// sweeping over the key items in order as often as a sweep still collects
+// something; otherwise 0. A key item without a valid location is never
+// collected.
+constexpr std::int32_t check_reachability(const KeyLocations& key_loc) {
+  std::array<std::uint16_t, NUM_KEY_ITEMS> rows{};
+  for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+    const std::int32_t loc = key_loc[k];
+    rows[k] = loc >= 0 && loc < NUM_LOCATIONS ? reachable_with[static_cast<std::size_t>(loc)] : 0;
+  }
+  // item_col only turns from 0 to 1 as the list grows, so a sweep that
+  // collects nothing leaves every later sweep the same: stop there.
+  KeyMask collected = 0;
+  for (;;) {
+    const KeyMask before = collected;
+    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+      if ((collected >> k & 1U) == 0 && (rows[k] >> collected & 1U) != 0) {
+        collected |= 1U << k;
+      }
+    }
+    if (collected == before) {
+      return collected == ALL_KEYS ? 1 : 0;
+    }
+  }
+}
+
+}  // namespace zidaza::engine
+
+#endif  // ZIDAZA_ENGINE_REACHABILITY_H

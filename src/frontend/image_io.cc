@@ -1,0 +1,152 @@
+#include "frontend/image_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "frontend/platform.h"
+
+namespace zidaza::frontend {
+namespace {
+
+constexpr const char* kInputName = "zq.nes";
+
+}  // namespace
+
+void report_open_error() {
+  // Standard output is buffered; flushing it before every error message keeps
+  // a terminal showing the messages in the order they were made.
+  std::fflush(stdout);
+  const int saved_errno = errno;
+  std::fprintf(stderr, "Value of errno: %d\n", errno);
+  std::perror("Error printed by perror");
+  std::fprintf(stderr, "Error opening file: %s\n", std::strerror(saved_errno));
+}
+
+std::optional<Image> read_image() {
+  std::FILE* file = std::fopen(kInputName, "rb");
+  if (file == nullptr) {
+    report_open_error();
+    std::fputs(
+        "\n zq.nes is required to be in same directory.\n Then zqr.nes is created. Will be "
+        "overwritten if exists.",
+        stdout);
+    return std::nullopt;
+  }
+
+  const std::int64_t measured = measure_stream(file);
+  if (measured < 0) {
+    const int cause = errno;
+    std::fclose(file);
+    std::fflush(stdout);
+    std::fprintf(stderr, "Cannot measure the size of zq.nes: %s. Nothing written.\n",
+                 std::strerror(cause));
+    return std::nullopt;
+  }
+  if (measured > std::numeric_limits<std::int32_t>::max()) {
+    std::fclose(file);
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "zq.nes has %lld bytes, far too large to be the expected cartridge image "
+                 "of %d bytes. Nothing written.\n",
+                 static_cast<long long>(measured), EXPECTED_IMAGE_SIZE);
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::int32_t>(measured);
+
+  std::printf("Filesize: %d bytes.\n", size);
+  if (size == EXPECTED_IMAGE_SIZE) {
+    std::puts("Found the original zq.nes");
+  } else {
+    std::fputs(
+        "zq.nes is required to be in same directory.\n Then zqr.nes is created and will be "
+        "overwritten if it exists.",
+        stdout);
+  }
+
+  // The size warning leaves standard output in the middle of a line.
+  const char* line_break = size == EXPECTED_IMAGE_SIZE ? "" : "\n";
+
+  // Patching such an image would write past its end.
+  if (size <= engine::LARGEST_ROM_OFFSET) {
+    std::fclose(file);
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "%szq.nes is too small to be the expected cartridge image: it has %d bytes, "
+                 "and it must have more than %d to hold every item location (the expected "
+                 "image has %d). Nothing written.\n",
+                 line_break, size, engine::LARGEST_ROM_OFFSET, EXPECTED_IMAGE_SIZE);
+    return std::nullopt;
+  }
+
+  Image image;
+  image.size = size;
+  image.bytes.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size) + 1]);
+  if (!image.bytes) {
+    std::fclose(file);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%sNot enough memory to read zq.nes (%d bytes). Nothing written.\n",
+                 line_break, size);
+    return std::nullopt;
+  }
+
+  std::rewind(file);
+  const std::size_t read = std::fread(image.bytes.get(), 1, static_cast<std::size_t>(size), file);
+  const bool read_failed = std::ferror(file) != 0;
+  const int cause = errno;
+  std::fclose(file);
+  if (read != static_cast<std::size_t>(size)) {
+    // Writing on would store a corrupted image under the output name.
+    std::puts("error reading file to buffer.");
+    std::fflush(stdout);
+    if (read_failed) {
+      std::fprintf(stderr, "Error reading zq.nes: %s. Nothing written.\n", std::strerror(cause));
+    } else {
+      std::fprintf(stderr, "zq.nes ended after %zu of %d bytes. Nothing written.\n", read, size);
+    }
+    return std::nullopt;
+  }
+  image.bytes[static_cast<std::size_t>(size)] = 0;
+  return image;
+}
+
+void patch_image(std::span<unsigned char> image,
+                 std::span<const std::int32_t, engine::NUM_LOCATIONS> offsets,
+                 std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
+    image[static_cast<std::size_t>(offsets[i])] = placement[i];
+  }
+}
+
+bool write_image(std::span<const unsigned char> image, const char* output_name) {
+  std::FILE* file = std::fopen(output_name, "wb");
+  if (file == nullptr) {
+    report_open_error();
+    return false;
+  }
+  const std::size_t written = std::fwrite(image.data(), 1, image.size(), file);
+  bool complete = written == image.size();
+  int cause = errno;
+  if (complete && std::fflush(file) != 0) {
+    complete = false;
+    cause = errno;
+  }
+  if (std::fclose(file) != 0 && complete) {
+    complete = false;
+    cause = errno;
+  }
+  if (!complete) {
+    // An incomplete image must not be left to be mistaken for a good one.
+    const bool removed = std::remove(output_name) == 0;
+    std::fflush(stdout);
+    std::fprintf(stderr, "Error writing file %s: %s. %s\n", output_name, std::strerror(cause),
+                 removed ? "The incomplete file was removed." : "The incomplete file is left.");
+    return false;
+  }
+  std::printf("%s written.\n", output_name);
+  return true;
+}
+
+}  // namespace zidaza::frontend

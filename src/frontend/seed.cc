@@ -1,0 +1,62 @@
+#include "frontend/seed.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace zidaza::frontend {
+namespace {
+
+// White space as the C locale's isspace knows it; a locale must not change
+// what a seed argument means.
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::uint32_t parse_seed(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && is_space(text[pos])) {
+    ++pos;
+  }
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
+  std::uint64_t magnitude = 0;
+  bool overflow = false;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    if (!overflow) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+      overflow = magnitude >= kLimit;
+    }
+  }
+  // Out of range saturates whatever the sign, as strtoul does.
+  if (overflow) {
+    return 0xFFFFFFFFU;
+  }
+  const auto value = static_cast<std::uint32_t>(magnitude);
+  return negative ? static_cast<std::uint32_t>(0U - value) : value;
+}
+
+std::int32_t signed_seed(std::uint32_t seed) {
+  // Two's complement reading, spelled out so that it does not depend on the
+  // compiler's conversion rules.
+  return seed < 0x80000000U ? static_cast<std::int32_t>(seed)
+                            : static_cast<std::int32_t>(seed - 0x80000000U) - 0x7FFFFFFF - 1;
+}
+
+OutputName seed_output_name(std::uint32_t seed) {
+  OutputName name{};
+  std::snprintf(name.data(), name.size(), "zqr%d.nes", static_cast<int>(signed_seed(seed)));
+  return name;
+}
+
+std::uint32_t seed_from_clock() {
+  const std::time_t now = std::time(nullptr);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now) & 0xFFFFFFFFU);
+}
+
+}  // namespace zidaza::frontend
