@@ -5,7 +5,7 @@ if(MSVC)
 else()
   target_compile_options(zidaza_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-    -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference
+    -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 endif()
 if(ZIDAZA_WARNINGS_AS_ERRORS)

@@ -1,0 +1,317 @@
+#include "engine/placement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <vector>
+
+#include "engine/glibc_random.h"
+#include "support/scripted_draws.h"
+
+namespace zidaza::engine {
+namespace {
+
+using zidaza::testing::RecordingDraws;
+using zidaza::testing::ScriptedDraws;
+
+std::map<int, int> code_counts(const Placement& placement) {
+  std::map<int, int> counts;
+  for (ItemCode code : placement) {
+    ++counts[code];
+  }
+  return counts;
+}
+
+TEST(ReplaceMissiles, TurnsTheFirstElevenMissilesIntoDrawnUpgrades) {
+  Placement placement = starting_items;
+  ScriptedDraws draws({0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 2147483647});
+  replace_missiles(placement, draws);
+  EXPECT_EQ(draws.taken(), 11U);
+
+  const std::size_t replaced[] = {1, 6, 9, 10, 11, 12, 14, 15, 16, 17, 18};
+  // Draws reduced below 7: 7 -> 0, 8 -> 1, 13 -> 6, 2147483647 -> 1.
+  const ItemCode expected_codes[] = {0, 1, 2, 3, 5, 6, 7, 0, 1, 7, 1};
+  Placement expected = starting_items;
+  for (std::size_t n = 0; n < 11; ++n) {
+    expected[replaced[n]] = expected_codes[n];
+  }
+  EXPECT_EQ(placement, expected);
+  EXPECT_EQ(std::count(placement.begin(), placement.end(), ITEM_MISSILE), 10);
+}
+
+TEST(ReplaceMissiles, ReplacesEveryMissileWhenThereAreFewerThanEleven) {
+  Placement placement{};
+  placement.fill(8);
+  placement[5] = ITEM_MISSILE;
+  placement[36] = ITEM_MISSILE;
+  ScriptedDraws draws({6, 2});
+  replace_missiles(placement, draws);
+  EXPECT_EQ(draws.taken(), 2U);
+  EXPECT_EQ(placement[5], 7);
+  EXPECT_EQ(placement[36], 2);
+}
+
+TEST(ShufflePass, DrawsAtTheVisitedIndexChangeNothingButStillCount) {
+  std::vector<std::int32_t> script(NUM_LOCATIONS);
+  std::iota(script.begin(), script.end(), 0);
+  // 37 + i reduces to i as well.
+  script[10] += NUM_LOCATIONS;
+  Placement placement = starting_items;
+  ScriptedDraws draws(script);
+  shuffle_pass(placement, draws);
+  EXPECT_EQ(draws.taken(), 37U);
+  EXPECT_EQ(placement, starting_items);
+}
+
+TEST(ShufflePass, EveryDrawRangesOverAllLocations) {
+  // Swapping each entry with entry 0 in turn rotates the column by one.
+  Placement placement{};
+  std::iota(placement.begin(), placement.end(), ItemCode{0});
+  ScriptedDraws draws(std::vector<std::int32_t>(NUM_LOCATIONS, 0));
+  shuffle_pass(placement, draws);
+  EXPECT_EQ(placement[0], 36);
+  for (std::size_t i = 1; i < NUM_LOCATIONS; ++i) {
+    EXPECT_EQ(placement[i], i - 1);
+  }
+}
+
+// A column with 7 at locations 4 and 20, single copies of 0, 1 and 9, and
+// filler everywhere else; location 0 holds filler, so draws of 0 hit nothing.
+Placement two_sevens() {
+  Placement placement{};
+  placement.fill(8);
+  placement[2] = 0;
+  placement[3] = 1;
+  placement[4] = 7;
+  placement[20] = 7;
+  placement[30] = ITEM_MISSILE;
+  return placement;
+}
+
+// 148 draws that all land on location 0, except the given (i, k) draws.
+std::vector<std::int32_t> copy_draws(std::initializer_list<std::array<std::int32_t, 3>> hits) {
+  std::vector<std::int32_t> script(NUM_LOCATIONS * NUM_KEY_ITEMS, 0);
+  for (const auto& [i, k, location] : hits) {
+    script[static_cast<std::size_t>(i * NUM_KEY_ITEMS + k)] = location;
+  }
+  return script;
+}
+
+TEST(ChooseKeyCopies, LastLandingDrawWinsOverTheLowestCopy) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> script;
+    std::int32_t expected_seven;
+  };
+  const Case cases[] = {
+      {"no_draw_lands_takes_lowest_copy", copy_draws({}), 4},
+      {"late_draw_on_20", copy_draws({{10, 2, 20}}), 20},
+      {"early_draw_on_20_before_the_scan_reaches_4", copy_draws({{2, 2, 20}}), 20},
+      {"draw_back_on_4_after_20", copy_draws({{10, 2, 20}, {30, 2, 4 + 37}}), 4},
+      {"draw_for_another_key_item_does_not_count", copy_draws({{10, 1, 20}}), 4},
+  };
+  for (const Case& c : cases) {
+    ScriptedDraws draws(c.script);
+    const KeyLocations key_loc = choose_key_copies(two_sevens(), draws);
+    EXPECT_EQ(draws.taken(), 148U) << c.name;
+    EXPECT_EQ(key_loc[2], c.expected_seven) << c.name;
+    // Single copies are followed whatever the draws.
+    EXPECT_EQ(key_loc[0], 2) << c.name;
+    EXPECT_EQ(key_loc[1], 3) << c.name;
+    EXPECT_EQ(key_loc[3], 30) << c.name;
+  }
+}
+
+// The check as the rules state it: 37 full sweeps with the requirement test.
+std::int32_t literal_check(const KeyLocations& key_loc) {
+  std::array<ItemCode, REQ_SLOTS> collected = {NO_ITEM, NO_ITEM, NO_ITEM, NO_ITEM};
+  std::size_t count = 0;
+  for (int sweep = 0; sweep < NUM_LOCATIONS; ++sweep) {
+    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+      if (item_collected(key_items[k], collected, REQ_SLOTS) == 1) {
+        continue;
+      }
+      const auto loc = static_cast<std::size_t>(key_loc[k]);
+      if (item_col(collected, req[loc], alt_req[loc], REQ_SLOTS, REQ_SLOTS) == 1) {
+        collected[count++] = key_items[k];
+      }
+    }
+  }
+  return count == NUM_KEY_ITEMS ? 1 : 0;
+}
+
+TEST(CheckReachability, AgreesWithTheFullSweepsForEveryKindOfLocation) {
+  // The verdict depends on the rows alone, so one location per distinct pair
+  // of rows stands for all locations with those rows.
+  std::vector<std::int32_t> representatives;
+  for (std::int32_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+    const auto same_rows = [loc](std::int32_t other) {
+      return req[static_cast<std::size_t>(other)] == req[static_cast<std::size_t>(loc)] &&
+             alt_req[static_cast<std::size_t>(other)] == alt_req[static_cast<std::size_t>(loc)];
+    };
+    if (std::none_of(representatives.begin(), representatives.end(), same_rows)) {
+      representatives.push_back(loc);
+    }
+  }
+  for (std::int32_t a : representatives) {
+    for (std::int32_t b : representatives) {
+      for (std::int32_t c : representatives) {
+        for (std::int32_t d : representatives) {
+          const KeyLocations key_loc = {a, b, c, d};
+          ASSERT_EQ(check_reachability(key_loc), literal_check(key_loc))
+              << a << " " << b << " " << c << " " << d;
+        }
+      }
+    }
+  }
+}
+
+TEST(CheckReachability, ExactShareOfPassingChoices) {
+  // Every way of giving the four key items four different locations.
+  long passing = 0;
+  long total = 0;
+  for (std::int32_t a = 0; a < NUM_LOCATIONS; ++a) {
+    for (std::int32_t b = 0; b < NUM_LOCATIONS; ++b) {
+      for (std::int32_t c = 0; c < NUM_LOCATIONS; ++c) {
+        for (std::int32_t d = 0; d < NUM_LOCATIONS; ++d) {
+          if (a == b || a == c || a == d || b == c || b == d || c == d) {
+            continue;
+          }
+          ++total;
+          passing += check_reachability({a, b, c, d});
+        }
+      }
+    }
+  }
+  EXPECT_EQ(total, 37L * 36 * 35 * 34);
+  EXPECT_EQ(passing, 46644);
+}
+
+TEST(CheckReachability, NothingIsCollectedWithoutAFreeLocation) {
+  // Only locations 1, 2 and 9 ask for nothing.
+  EXPECT_EQ(check_reachability({3, 19, 4, 1}), 1);
+  EXPECT_EQ(check_reachability({3, 19, 4, 6}), 0);
+  EXPECT_EQ(check_reachability({2, 19, 4, 9}), 1);
+  EXPECT_EQ(check_reachability({3, 19, 13, 6}), 0);
+  EXPECT_EQ(check_reachability({-1, 19, 4, 1}), 0);
+}
+
+TEST(CheckReachability, TableOrderPassesOnlyWithTheMissileAtAFreeLocation) {
+  for (std::int32_t missile = 0; missile < NUM_LOCATIONS; ++missile) {
+    if (starting_items[static_cast<std::size_t>(missile)] != ITEM_MISSILE) {
+      continue;
+    }
+    ScriptedDraws draws(copy_draws({{36, 3, missile}}));
+    const KeyLocations key_loc = choose_key_copies(starting_items, draws);
+    EXPECT_EQ(key_loc, (KeyLocations{3, 19, 4, missile}));
+    EXPECT_EQ(check_reachability(key_loc), missile == 1 || missile == 9 ? 1 : 0)
+        << "missile at " << missile;
+  }
+}
+
+// Placements that a literal reading of the rules gives with the C library's
+// own generator, and how many draws it took.
+struct Expected {
+  std::uint32_t seed;
+  MoreUpgrades more_upgrades;
+  std::size_t draws;
+  Placement placement;
+};
+
+constexpr MoreUpgrades kOff = MoreUpgrades::off;
+constexpr MoreUpgrades kOn = MoreUpgrades::on;
+
+const Expected kExpected[] = {
+    {1, kOff, 20720, {9, 9, 0, 3, 9, 8, 9, 1, 9, 9, 8, 5, 7, 6, 8, 9, 9, 9, 9,
+                      9, 8, 9, 2, 9, 9, 8, 9, 9, 9, 9, 9, 8, 9, 7, 8, 8, 9}},
+    {1, kOn, 7781, {5, 0, 7, 9, 2, 7, 9, 6, 3, 1, 8, 8, 1, 9, 8, 9, 8, 9, 9,
+                    3, 9, 8, 8, 8, 8, 6, 9, 1, 1, 3, 3, 9, 2, 5, 2, 2, 9}},
+    {2, kOn, 29981, {9, 9, 8, 9, 8, 2, 8, 0, 0, 9, 0, 8, 9, 7, 2, 9, 7, 5, 2,
+                     3, 1, 9, 5, 8, 8, 6, 7, 6, 6, 9, 3, 2, 9, 8, 5, 8, 9}},
+    {35, kOff, 370, {8, 5, 9, 8, 1, 9, 8, 9, 9, 0, 8, 8, 9, 6, 3, 9, 9, 9, 9,
+                     8, 9, 8, 8, 9, 2, 9, 9, 9, 9, 9, 7, 9, 9, 9, 7, 9, 9}},
+    {42, kOff, 1295, {6, 9, 5, 8, 9, 9, 9, 8, 0, 9, 1, 9, 9, 2, 8, 9, 9, 9, 8,
+                      9, 9, 9, 9, 9, 8, 8, 9, 9, 9, 7, 9, 8, 3, 7, 8, 9, 9}},
+    {42, kOn, 5931, {0, 0, 3, 5, 9, 7, 8, 9, 6, 8, 9, 8, 8, 8, 9, 9, 3, 2, 1,
+                     2, 3, 9, 9, 1, 9, 5, 7, 8, 9, 9, 8, 6, 8, 2, 5, 3, 0}},
+    {12345, kOff, 3145, {8, 0, 9, 6, 1, 9, 9, 5, 9, 8, 9, 9, 8, 8, 2, 9, 9, 3, 7,
+                         9, 9, 9, 8, 9, 9, 8, 9, 8, 9, 9, 9, 9, 9, 8, 9, 9, 7}},
+    {1000000007, kOn, 381, {3, 8, 0, 3, 9, 8, 1, 6, 5, 8, 9, 1, 1, 8, 9, 5, 7, 9, 7,
+                            2, 7, 9, 8, 9, 7, 8, 8, 9, 9, 5, 6, 9, 9, 2, 5, 6, 8}},
+    {2147483647, kOff, 1295, {9, 9, 8, 8, 2, 9, 8, 9, 0, 8, 9, 9, 9, 9, 8, 9, 9, 9, 3,
+                              7, 9, 9, 5, 9, 9, 8, 8, 9, 1, 9, 9, 8, 7, 9, 9, 9, 6}},
+    {2147483648U, kOff, 740, {9, 7, 2, 9, 8, 9, 8, 9, 6, 9, 9, 8, 9, 8, 8, 9, 0, 9, 9,
+                              7, 8, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9, 3, 1, 5, 8, 9, 9}},
+    {3000000000U, kOn, 16291, {0, 0, 3, 7, 9, 6, 1, 0, 3, 8, 5, 0, 2, 8, 8, 9, 9, 8, 5,
+                               8, 9, 7, 5, 8, 8, 6, 9, 2, 9, 9, 9, 5, 8, 7, 9, 7, 9}},
+    {4294967295U, kOff, 4255, {9, 7, 0, 7, 8, 9, 5, 9, 8, 9, 9, 9, 9, 9, 8, 8, 9, 9, 9,
+                               9, 9, 8, 9, 2, 9, 9, 9, 9, 3, 8, 9, 9, 1, 8, 9, 8, 6}},
+    {4294967295U, kOn, 1676, {8, 9, 0, 3, 6, 2, 6, 9, 3, 3, 6, 8, 7, 1, 9, 1, 1, 1, 6,
+                              9, 9, 8, 8, 9, 9, 8, 2, 2, 7, 8, 9, 9, 9, 2, 8, 8, 5}},
+};
+
+TEST(RandomizePlacement, KnownSeedsGiveTheirPlacementsAfterTheirDraws) {
+  for (const Expected& e : kExpected) {
+    Placement placement = starting_items;
+    RecordingDraws draws(e.seed);
+    randomize_placement(placement, e.more_upgrades, draws);
+    EXPECT_EQ(placement, e.placement) << "seed " << e.seed;
+    EXPECT_EQ(draws.drawn().size(), e.draws) << "seed " << e.seed;
+    // Each attempt makes 185 draws, five shuffles come first, and more
+    // upgrades adds one draw per replaced missile.
+    const std::size_t extra = e.more_upgrades == kOn ? 11 : 0;
+    EXPECT_EQ((draws.drawn().size() - extra) % 185, 0U) << "seed " << e.seed;
+  }
+}
+
+TEST(RandomizePlacement, MoreUpgradesDrawsItsElevenReplacementsFirst) {
+  for (std::uint32_t seed : {5U, 42U, 4294967295U}) {
+    Placement placement = starting_items;
+    RecordingDraws draws(seed);
+    randomize_placement(placement, kOn, draws);
+    // Replaying the first eleven draws by hand gives the upgraded column the
+    // shuffles start from; the rest of the run is a run without the option
+    // on that column.
+    Placement upgraded = starting_items;
+    ScriptedDraws first_eleven({draws.drawn().begin(), draws.drawn().begin() + 11});
+    replace_missiles(upgraded, first_eleven);
+    ScriptedDraws rest({draws.drawn().begin() + 11, draws.drawn().end()});
+    randomize_placement(upgraded, kOff, rest);
+    EXPECT_EQ(rest.taken(), draws.drawn().size() - 11);
+    EXPECT_EQ(upgraded, placement) << "seed " << seed;
+  }
+}
+
+TEST(RandomizePlacement, KeepsTheCodesItWasGiven) {
+  const std::map<int, int> starting_counts = code_counts(starting_items);
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    Placement placement = starting_items;
+    GlibcRandom generator(seed * 2654435761U);
+    randomize_placement(placement, kOff, generator);
+    ASSERT_EQ(code_counts(placement), starting_counts) << "seed " << seed;
+
+    Placement upgraded = starting_items;
+    GlibcRandom again(seed * 2654435761U);
+    randomize_placement(upgraded, kOn, again);
+    std::map<int, int> counts = code_counts(upgraded);
+    ASSERT_EQ(counts[ITEM_MISSILE], 10) << "seed " << seed;
+    int added = 0;
+    for (const auto& [code, count] : counts) {
+      if (code == ITEM_MISSILE) {
+        continue;
+      }
+      const int before = starting_counts.count(code) != 0 ? starting_counts.at(code) : 0;
+      ASSERT_GE(count, before) << "seed " << seed << " code " << code;
+      if (count > before) {
+        ASSERT_NE(std::find(upgrade_pool.begin(), upgrade_pool.end(), code), upgrade_pool.end());
+      }
+      added += count - before;
+    }
+    ASSERT_EQ(added, 11) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace zidaza::engine

@@ -1,0 +1,97 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zidaza::testing {
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
+std::string program_path() {
+  const char* exe = std::getenv("ZIDAZA_EXE");
+  return exe != nullptr && *exe != '\0' ? exe : ZIDAZA_BUILT_EXE;
+}
+
+RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+  // The captures live beside the test's directory, not in it, so that they
+  // never show up among the files the program left.
+  const std::filesystem::path out_path = dir.string() + ".stdout";
+  const std::filesystem::path err_path = dir.string() + ".stderr";
+
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("ZIDAZA_EXE_WRAPPER"); wrapper != nullptr) {
+    words = split_words(wrapper);
+  }
+  words.push_back(program_path());
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  RunResult result;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(dir.c_str()) != 0) {
+      _exit(127);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (child < 0) {
+    return result;
+  }
+  int wait_status = 0;
+  if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) {
+    result.status = WEXITSTATUS(wait_status);
+  }
+  result.out = read_text(out_path);
+  result.err = read_text(err_path);
+  std::error_code ignored;
+  std::filesystem::remove(out_path, ignored);
+  std::filesystem::remove(err_path, ignored);
+  return result;
+}
+
+std::string console_text(const std::string& text) {
+  const char* crlf = std::getenv("ZIDAZA_EXPECT_CRLF");
+  if (crlf == nullptr || std::string(crlf) != "1") {
+    return text;
+  }
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') {
+      converted += '\r';
+    }
+    converted += c;
+  }
+  return converted;
+}
+
+}  // namespace zidaza::testing
