@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
+#include <system_error>
 
 #include "frontend/platform.h"
 
@@ -12,6 +14,37 @@ namespace zidaza::frontend {
 namespace {
 
 constexpr const char* kInputName = "zq.nes";
+
+enum class Removal { removed, nothing_stored, left };
+
+// Removes the broken image that a failed write through `output_name` left.
+// Through a symbolic link the bytes went into the link's target, so the
+// target is what must go; the link itself stays. A device or pipe (a link to
+// /dev/full, say) keeps nothing and must never be removed.
+Removal remove_incomplete(const char* output_name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path target = fs::canonical(output_name, error);
+  if (error) {
+    return std::remove(output_name) == 0 ? Removal::removed : Removal::left;
+  }
+  if (!fs::is_regular_file(target, error)) {
+    return error ? Removal::left : Removal::nothing_stored;
+  }
+  return fs::remove(target, error) ? Removal::removed : Removal::left;
+}
+
+const char* removal_text(Removal removal) {
+  switch (removal) {
+    case Removal::removed:
+      return "The incomplete file was removed.";
+    case Removal::nothing_stored:
+      return "It is not a regular file, so nothing was removed.";
+    case Removal::left:
+      break;
+  }
+  return "The incomplete file is left.";
+}
 
 }  // namespace
 
@@ -139,10 +172,10 @@ bool write_image(std::span<const unsigned char> image, const char* output_name) 
   }
   if (!complete) {
     // An incomplete image must not be left to be mistaken for a good one.
-    const bool removed = std::remove(output_name) == 0;
+    const Removal removal = remove_incomplete(output_name);
     std::fflush(stdout);
     std::fprintf(stderr, "Error writing file %s: %s. %s\n", output_name, std::strerror(cause),
-                 removed ? "The incomplete file was removed." : "The incomplete file is left.");
+                 removal_text(removal));
     return false;
   }
   std::printf("%s written.\n", output_name);

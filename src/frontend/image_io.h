@@ -39,8 +39,9 @@ void patch_image(std::span<unsigned char> image,
 
 // Writes `image` whole to `output_name` in the working directory and prints
 // "<name> written." on standard output. Returns false after printing why when
-// the file cannot be opened, written whole or closed; a file that was opened
-// but not written whole is removed.
+// the file cannot be opened, written whole or closed. After a failed write
+// the regular file that holds the incomplete image is removed (through a
+// symbolic link, the link's target); a device is left alone.
 bool write_image(std::span<const unsigned char> image, const char* output_name);
 
 }  // namespace zidaza::frontend

@@ -1,9 +1,12 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -26,6 +29,24 @@ std::vector<std::string> split_words(const std::string& text) {
   return words;
 }
 
+// Runs in the forked child, before exec: only async-signal-safe calls. The
+// groups go before the user, since only root may change them.
+bool set_up_child(const RunOptions& options) {
+  if (options.file_size_limit != 0) {
+    const rlimit limit{options.file_size_limit, options.file_size_limit};
+    if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      return false;
+    }
+  }
+  if (options.user == RunAs::unprivileged) {
+    if (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 ||
+        setuid(UNPRIVILEGED_ID) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string program_path() {
@@ -33,7 +54,16 @@ std::string program_path() {
   return exe != nullptr && *exe != '\0' ? exe : ZIDAZA_BUILT_EXE;
 }
 
-RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+std::string why_not_unprivileged() {
+  if (geteuid() != 0) {
+    return "running the program as another user needs root; these tests run as uid " +
+           std::to_string(geteuid());
+  }
+  return "";
+}
+
+RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                      const RunOptions& options) {
   // The captures live beside the test's directory, not in it, so that they
   // never show up among the files the program left.
   const std::filesystem::path out_path = dir.string() + ".stdout";
@@ -58,7 +88,7 @@ RunResult run_program(const std::vector<std::string>& args, const std::filesyste
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(dir.c_str()) != 0) {
+        !set_up_child(options) || chdir(dir.c_str()) != 0) {
       _exit(127);
     }
     execvp(argv[0], argv.data());
