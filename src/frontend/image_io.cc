@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kInputName = "zq.nes";
 
-enum class Removal { removed, nothing_stored, left };
+enum class Removal { removed, not_a_file, left };
 
 // Removes the broken image that a failed write through `output_name` left.
 // Through a symbolic link the bytes went into the link's target, so the
@@ -29,7 +29,7 @@ Removal remove_incomplete(const char* output_name) {
     return std::remove(output_name) == 0 ? Removal::removed : Removal::left;
   }
   if (!fs::is_regular_file(target, error)) {
-    return error ? Removal::left : Removal::nothing_stored;
+    return error ? Removal::left : Removal::not_a_file;
   }
   return fs::remove(target, error) ? Removal::removed : Removal::left;
 }
@@ -38,7 +38,7 @@ const char* removal_text(Removal removal) {
   switch (removal) {
     case Removal::removed:
       return "The incomplete file was removed.";
-    case Removal::nothing_stored:
+    case Removal::not_a_file:
       return "It is not a regular file, so nothing was removed.";
     case Removal::left:
       break;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the program through every fault case of docs/reliability.md, each in a
+# fresh directory, and prints the status, both streams, whether zq.nes stayed
+# the same and what is left on disk. Run as root (the permission cases drop to
+# uid 65534 with setpriv; util-linux provides setpriv and prlimit).
+#   tools/fault_probe.sh [path/to/zidaza]        (default: build/zidaza)
+set -u
+Z=$(realpath "${1:-build/zidaza}")
+NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+# A file-size limit in bytes, with SIGXFSZ ignored so that writes come up short.
+limit() { echo "trap '' XFSZ; exec prlimit --fsize=$1 $Z 42"; }
+img() { head -c "$1" /dev/urandom >zq.nes; }
+cases=0
+
+run() { # name, setup (shell text), command...
+  local name=$1 setup=$2 d before after status
+  shift 2
+  d=$(mktemp -d) && chmod 755 "$d" && cd "$d" || exit 1
+  eval "$setup"
+  before=$(sha256sum zq.nes 2>/dev/null || echo none)
+  "$@" >"$d.out" 2>"$d.err"
+  status=$?
+  after=$(sha256sum zq.nes 2>/dev/null || echo none)
+  cases=$((cases + 1))
+  echo "=== $name: status $status, zq.nes $([ "$before" = "$after" ] && echo unchanged || echo CHANGED)"
+  echo "--- stdout, last two lines:"
+  tail -n 2 "$d.out" | cut -c1-200 | cat -A
+  echo
+  echo "--- stderr:"
+  cut -c1-300 "$d.err"
+  echo "--- on disk:"
+  find . -mindepth 1 -printf '%M %s %p %l\n' | sort -k3
+  cd / && chmod -R u+rwx "$d" && rm -rf "$d" "$d.out" "$d.err"
+}
+
+run "missing" ':' "$Z" 42
+for n in 0 16 90700 90701 131087 131088 131089 $((3 << 20)); do
+  run "$n bytes" "img $n" "$Z" 42
+done
+run "directory zq.nes" 'mkdir zq.nes' "$Z" 42
+run "unreadable zq.nes" 'img 131088; chmod 000 zq.nes' "${NOBODY[@]}" "$Z" 42
+run "link to a valid image" \
+  'mkdir cartridges; head -c 131088 /dev/urandom >cartridges/game.nes; ln -s cartridges/game.nes zq.nes' \
+  "$Z" 42
+run "dangling link zq.nes" 'ln -s gone.nes zq.nes' "$Z" 42
+run "directory zqr.nes" 'img 131088; mkdir zqr.nes' "$Z" 42
+run "unwritable directory" 'img 131088' "${NOBODY[@]}" "$Z" 42
+run "write-protected zqr.nes" \
+  'img 131088; head -c 1000 /dev/zero >zqr.nes; chmod 444 zqr.nes; chown 65534:65534 . zq.nes zqr.nes' \
+  "${NOBODY[@]}" "$Z" 42
+run "longer zqr42.nes" 'img 131088; head -c 300000 /dev/zero >zqr42.nes' "$Z" 42 s
+run "zqr.nes -> /dev/full" 'img 131088; ln -s /dev/full zqr.nes' "$Z" 42
+for l in 131088 131087 65544 4096; do
+  run "file-size limit $l" 'img 131088' bash -c "$(limit $l)"
+done
+run "zqr.nes -> flash/game.nes, limit 65536" \
+  'img 131088; mkdir flash; echo old >flash/game.nes; ln -s flash/game.nes zqr.nes' \
+  bash -c "$(limit 65536)"
+# The seed forms, each as one command line.
+while read -r -a words; do
+  run "arguments: ${words[*]}" 'img 131088' "$Z" "${words[@]}"
+done <<'FORMS'
+42
+s 42
+42 s
+-1 s
+4294967295 s
+99999999999 s
+2147483648 s
+-42 s
+42abc
+1 42 12345
+0
+0x2A s
+42 pretnd
+-p --pretend P Pretend S u
+pretend 42 pretend
+s p 7
+u 42
+FORMS
+run "no arguments" 'img 131088' "$Z"
+run "arguments: ' +42'" 'img 131088' "$Z" " +42"
+run "empty argument" 'img 131088' "$Z" ""
+run "64 KiB: blanks, then 42" 'img 131088' "$Z" "$(printf '%65534s' '')42"
+run "64 KiB of digits, s" 'img 131088' "$Z" "$(head -c 65536 /dev/zero | tr '\0' 7)" s
+run "not UTF-8" 'img 131088' "$Z" $'p\x80' $'42\xff\xfe' s
+run "overlong and lone bytes" 'img 131088' "$Z" $'\xc0\xaf' $'\x80' $'7\xc3'
+echo "cases tried: $cases"
