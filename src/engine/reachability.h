@@ -63,7 +63,7 @@ constexpr std::int32_t check_reachability(const KeyLocations& key_loc) {
   for (;;) {
     const KeyMask before = collected;
     for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if ((collected >> k & 1U) == 0 && (rows[k] >> collected & 1U) != 0) {
+      if ((collected >> k & 1U) == 0 && (KeyMask{rows[k]} >> collected & 1U) != 0) {
         collected |= 1U << k;
       }
     }
