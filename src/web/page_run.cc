@@ -1,7 +1,6 @@
 #include "web/page_run.h"
 
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -33,20 +32,9 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-void append_json_number(std::string& out, long long value) {
-  std::array<char, 24> digits{};
-  std::snprintf(digits.data(), digits.size(), "%lld", value);
-  out.append(digits.data());
-}
+std::string decimal(std::int64_t value) { return std::to_string(value); }
 
-__attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...) {
-  std::array<char, 256> text{};
-  std::va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text.data(), text.size(), pattern, args);
-  va_end(args);
-  return text.data();
-}
+void append_json_number(std::string& out, std::int64_t value) { out.append(decimal(value)); }
 
 void append_messages(std::string& out, const std::vector<std::string>& messages) {
   out.append("\"messages\":[");
@@ -99,34 +87,31 @@ bool image_size_accepted(std::int64_t size) {
 
 std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
                             const PageSettings& settings) {
+  const std::string expected_size = decimal(frontend::EXPECTED_IMAGE_SIZE);
   std::vector<std::string> messages;
   if (size > std::numeric_limits<std::int32_t>::max()) {
-    return refusal(messages, format("This file has %lld bytes, far too large to be the expected "
-                                    "cartridge image of %d bytes. Nothing written.",
-                                    static_cast<long long>(size), frontend::EXPECTED_IMAGE_SIZE));
+    return refusal(messages, "This file has " + decimal(size) +
+                                 " bytes, far too large to be the expected cartridge image of " +
+                                 expected_size + " bytes. Nothing written.");
   }
-  messages.push_back(format("Filesize: %lld bytes.", static_cast<long long>(size)));
+  messages.push_back("Filesize: " + decimal(size) + " bytes.");
   if (size == frontend::EXPECTED_IMAGE_SIZE) {
     messages.emplace_back("This is the expected cartridge image.");
   } else {
-    messages.push_back(
-        format("This is not the expected cartridge image of %d bytes; it is "
-               "randomized all the same, and the result keeps its size.",
-               frontend::EXPECTED_IMAGE_SIZE));
+    messages.push_back("This is not the expected cartridge image of " + expected_size +
+                       " bytes; it is randomized all the same, and the result keeps its size.");
   }
   // Patching such an image would write past its end.
   if (size <= engine::LARGEST_ROM_OFFSET) {
-    return refusal(messages,
-                   format("This file is too small to be the expected cartridge image: it has %lld "
-                          "bytes, and it must have more than %d to hold every item location (the "
-                          "expected image has %d). Nothing written.",
-                          static_cast<long long>(size), engine::LARGEST_ROM_OFFSET,
-                          frontend::EXPECTED_IMAGE_SIZE));
+    return refusal(messages, "This file is too small to be the expected cartridge image: it has " +
+                                 decimal(size) + " bytes, and it must have more than " +
+                                 decimal(engine::LARGEST_ROM_OFFSET) +
+                                 " to hold every item location (the expected image has " +
+                                 expected_size + "). Nothing written.");
   }
   if (image.size() != static_cast<std::size_t>(size)) {
-    return refusal(messages, format("The file could not be held in memory whole (%lld bytes). "
-                                    "Nothing written.",
-                                    static_cast<long long>(size)));
+    return refusal(messages, "The file could not be held in memory whole (" + decimal(size) +
+                                 " bytes). Nothing written.");
   }
 
   if (settings.more_upgrades == engine::MoreUpgrades::on) {
@@ -135,17 +120,16 @@ std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
   std::uint32_t seed = 0;
   if (!settings.seed_text.empty()) {
     seed = frontend::parse_seed(settings.seed_text);
-    messages.push_back(format("Using userdefined seed: %u", static_cast<unsigned>(seed)));
+    messages.push_back("Using userdefined seed: " + decimal(seed));
   }
   if (seed == 0) {
     messages.emplace_back("Generating a seed based on time (seconds since Epoch).");
     seed = settings.clock_seed;
   }
-  frontend::OutputName output_name{};
-  std::snprintf(output_name.data(), output_name.size(), "zqr.nes");
+  frontend::OutputName output_name = {'z', 'q', 'r', '.', 'n', 'e', 's', '\0'};
   if (settings.save_seed == SaveSeed::on) {
     output_name = frontend::seed_output_name(seed);
-    messages.push_back(format("Your file will be saved as %s", output_name.data()));
+    messages.push_back(std::string("Your file will be saved as ") + output_name.data());
   }
 
   const engine::Placement placement = engine::placement_for_seed(seed, settings.more_upgrades);
@@ -158,8 +142,7 @@ std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
   std::string out = "{\"ok\":true,";
   append_messages(out, messages);
   out.append(",\"error\":\"\",\"seedLine\":");
-  append_json_string(
-      out, format("Your seed number is: %d", static_cast<int>(frontend::signed_seed(seed))));
+  append_json_string(out, "Your seed number is: " + decimal(frontend::signed_seed(seed)));
   out.append(",\"outputName\":");
   append_json_string(out, output_name.data());
   out.append(",\"checkCode\":");
