@@ -1,0 +1,5 @@
+#include "spoiler/spoiler_driver.h"
+
+int main(int argc, char** argv) {
+  return static_cast<int>(zidaza::spoiler::run({argv, static_cast<std::size_t>(argc)}));
+}

@@ -1,0 +1,404 @@
+// Drives the built page in headless Chromium and checks it against the
+// console programs: every download must equal what zidaza writes for the
+// same image and arguments, and every spoiler table what zidaza-spoiler
+// prints for the same seed.
+//
+// node page_test.mjs --page build/web/zidaza.html --zidaza build/zidaza
+//                    --spoiler build/zidaza-spoiler --out build/web
+//
+// Exits 77 (skipped) when playwright-core or Chromium is missing, unless
+// ZIDAZA_WEB_REQUIRED=1, which makes that a failure.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const SKIPPED = 77;
+const required = process.env.ZIDAZA_WEB_REQUIRED === '1';
+
+function give_up(reason) {
+  if (required) {
+    console.error(`FAILED: ${reason}`);
+    process.exit(1);
+  }
+  console.log(`skipped: ${reason}`);
+  process.exit(SKIPPED);
+}
+
+function read_options(argv) {
+  const options = {};
+  for (let i = 0; i < argv.length; i += 2) {
+    options[argv[i].replace(/^--/, '')] = argv[i + 1];
+  }
+  for (const name of ['page', 'zidaza', 'spoiler', 'out']) {
+    if (!options[name]) {
+      console.error(`usage: node page_test.mjs --page HTML --zidaza EXE --spoiler EXE --out DIR (missing --${name})`);
+      process.exit(2);
+    }
+    // The console programs run in directories of their own.
+    options[name] = path.resolve(options[name]);
+  }
+  return options;
+}
+
+function find_chromium() {
+  if (process.env.ZIDAZA_CHROMIUM) {
+    return process.env.ZIDAZA_CHROMIUM;
+  }
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const candidate = path.join(dir, name);
+      if (dir && existsSync(candidate)) {
+        return candidate;
+      }
+    }
+  }
+  return null;
+}
+
+const options = read_options(process.argv.slice(2));
+// A CommonJS require, so that NODE_PATH is searched as well as node_modules.
+const require = createRequire(import.meta.url);
+let chromium;
+try {
+  ({ chromium } = require('playwright-core'));
+} catch {
+  give_up('the node package playwright-core is missing (run npm ci in tests/web)');
+}
+const chromium_path = find_chromium();
+if (!chromium_path) {
+  give_up('no Chromium found on PATH or in ZIDAZA_CHROMIUM');
+}
+if (!existsSync(options.page)) {
+  give_up(`the page ${options.page} was not built`);
+}
+
+const EXPECTED_SIZE = 131088;
+const LARGEST_ROM_OFFSET = 90700;
+const scratch = mkdtempSync(path.join(tmpdir(), 'zidaza-web-'));
+
+// A generated image: no byte repeats the pattern of its neighbours, so a
+// byte stored at a wrong offset or a shifted copy shows.
+function make_image(size) {
+  const image = new Uint8Array(size);
+  for (let i = 0; i < size; ++i) {
+    image[i] = (i * 131 + (i >> 9) * 7 + 3) & 0xff;
+  }
+  return image;
+}
+
+let run_count = 0;
+
+// Runs build/zidaza in a fresh directory holding the image as zq.nes.
+function run_console(image, args) {
+  const dir = path.join(scratch, `console-${++run_count}`);
+  mkdirSync(dir);
+  writeFileSync(path.join(dir, 'zq.nes'), image);
+  const result = spawnSync(options.zidaza, args, { cwd: dir, encoding: 'latin1' });
+  const written = /^(\S+) written\.$/m.exec(result.stdout);
+  const seed_line = /^Your seed number is: -?\d+$/m.exec(result.stdout);
+  return {
+    status: result.status,
+    stdout: result.stdout,
+    stderr: result.stderr,
+    name: written ? written[1] : null,
+    bytes: written ? readFileSync(path.join(dir, written[1])) : null,
+    seed_line: seed_line ? seed_line[0] : null,
+  };
+}
+
+// Runs zidaza-spoiler --csv: the rows, and the notes it prints on standard
+// error (the seed line and the check code).
+function run_spoiler(seed, more_upgrades) {
+  const args = [String(seed), '--csv'];
+  if (more_upgrades) {
+    args.push('u');
+  }
+  const result = spawnSync(options.spoiler, args, { encoding: 'utf8' });
+  if (result.status !== 0) {
+    throw new Error(`zidaza-spoiler ${args.join(' ')} failed: ${result.stderr}`);
+  }
+  const lines = result.stdout.trimEnd().split('\n');
+  return {
+    header: lines[0],
+    rows: lines.slice(1).map((line) => line.split(',')),
+    check_code: /^Check code: (\S+)$/m.exec(result.stderr)[1],
+    seed_line: /^Your seed number is: -?\d+$/m.exec(result.stderr)[0],
+  };
+}
+
+const is_root = process.getuid?.() === 0;
+const profile = mkdtempSync(path.join(tmpdir(), 'zidaza-chromium-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: chromium_path,
+  headless: true,
+  // The sandbox cannot start as root; elsewhere it stays on.
+  chromiumSandbox: !is_root,
+  acceptDownloads: true,
+  viewport: { width: 1000, height: 900 },
+  args: [
+    ...(is_root ? ['--no-sandbox'] : []),
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+});
+
+const page_url = pathToFileURL(path.resolve(options.page)).href;
+// Every request that any page of the browser makes, and every script error
+// or policy violation it reports.
+const requests = [];
+const page_errors = [];
+context.on('request', (request) => requests.push(request.url()));
+context.on('weberror', (error) => page_errors.push(String(error.error())));
+context.on('console', (message) => {
+  if (message.type() === 'error' || message.type() === 'warning') {
+    page_errors.push(`${message.type()}: ${message.text()}`);
+  }
+});
+
+const page = context.pages()[0] ?? (await context.newPage());
+
+async function open_page() {
+  await page.goto(page_url);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Pick'));
+}
+
+async function give_file(image, name, via) {
+  if (via === 'drop') {
+    await page.evaluate(
+      ({ base64, name: file_name }) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], file_name, { type: 'application/octet-stream' }));
+        const zone = document.getElementById('drop-zone');
+        zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      },
+      { base64: Buffer.from(image).toString('base64'), name },
+    );
+  } else {
+    await page.setInputFiles('#image-file', {
+      name,
+      mimeType: 'application/octet-stream',
+      buffer: Buffer.from(image),
+    });
+  }
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'Ready.');
+}
+
+// Reads what the page shows after a run.
+async function read_result() {
+  await page.waitForSelector('#result:not([hidden])');
+  return page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const ok = !document.getElementById('success').hidden;
+    return {
+      ok,
+      messages: [...document.querySelectorAll('#messages li')].map((li) => li.textContent),
+      error: document.getElementById('error').hidden ? '' : text('error'),
+      seed_line: ok ? text('seed-line') : null,
+      check_code: ok ? text('check-code') : null,
+      rows: ok
+        ? [...document.querySelectorAll('#spoiler tbody tr')].map((tr) =>
+            [...tr.cells].map((td) => td.textContent))
+        : [],
+      focused: document.activeElement ? document.activeElement.id : '',
+      download_label: text('download'),
+    };
+  });
+}
+
+async function download() {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+// Randomizes on the page with mouse and form filling, or by keyboard alone
+// once the file is given.
+async function run_page({ image, name = 'zq.nes', seed, more_upgrades, save_seed, via }) {
+  await open_page();
+  await give_file(image, name, via);
+  if (via === 'keyboard') {
+    await page.focus('#image-file');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(seed);
+    await page.keyboard.press('Tab');
+    if (more_upgrades) {
+      await page.keyboard.press('Space');
+    }
+    await page.keyboard.press('Tab');
+    if (save_seed) {
+      await page.keyboard.press('Space');
+    }
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+  } else {
+    await page.fill('#seed', seed);
+    await page.setChecked('#more-upgrades', more_upgrades);
+    await page.setChecked('#save-seed', save_seed);
+    await page.click('#randomize');
+  }
+  return read_result();
+}
+
+function console_args({ seed, more_upgrades, save_seed }) {
+  const args = [];
+  if (more_upgrades) {
+    args.push('u');
+  }
+  if (save_seed) {
+    args.push('s');
+  }
+  if (seed !== '') {
+    args.push(seed);
+  }
+  return args;
+}
+
+function expect(condition, message) {
+  if (!condition) {
+    throw new Error(message);
+  }
+}
+
+function same_bytes(a, b) {
+  return a.length === b.length && Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+}
+
+// The page's spoiler must be zidaza-spoiler's for the seed the run used.
+function check_spoiler(shown, more_upgrades) {
+  const seed = /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
+  const spoiler = run_spoiler(seed, more_upgrades);
+  expect(spoiler.header === 'index,offset,group,item,mark,requires', `CSV header ${spoiler.header}`);
+  expect(JSON.stringify(shown.rows) === JSON.stringify(spoiler.rows),
+    `spoiler table differs from zidaza-spoiler ${seed}:\n${JSON.stringify(shown.rows)}\n${JSON.stringify(spoiler.rows)}`);
+  expect(shown.check_code === spoiler.check_code,
+    `check code ${shown.check_code}, zidaza-spoiler says ${spoiler.check_code}`);
+  expect(/^[0-9A-F]{8}$/.test(shown.check_code), `check code ${shown.check_code}`);
+}
+
+const standard = make_image(EXPECTED_SIZE);
+// The clock of the browser, fixed for the runs that take their seed from
+// it; the console gets the same number as its seed.
+const CLOCK_SECONDS = 1766272183;
+
+// Runs with a picked, dropped or keyboard-given image that the page accepts:
+// the download must equal the console program's output.
+const accepted_cases = [
+  { title: 'seed 42', seed: '42', more_upgrades: false, save_seed: false },
+  { title: 'seed 42, more upgrades', seed: '42', more_upgrades: true, save_seed: false },
+  { title: 'seed 42, named after the seed', seed: '42', more_upgrades: false, save_seed: true },
+  { title: 'seed 42, both options', seed: '42', more_upgrades: true, save_seed: true },
+  { title: 'seed -1 reads as 4294967295', seed: '-1', more_upgrades: false, save_seed: true },
+  { title: 'seed with blanks, sign and a tail', seed: '  +123abc', more_upgrades: true, save_seed: true },
+  { title: 'seed beyond 32 bits saturates', seed: '99999999999', more_upgrades: false, save_seed: true },
+  { title: 'seed 2147483648 is shown negative', seed: '2147483648', more_upgrades: false, save_seed: true },
+  { title: 'seed 0 takes the clock', seed: '0', more_upgrades: false, save_seed: true, clock: true },
+  { title: 'empty seed takes the clock', seed: '', more_upgrades: true, save_seed: true, clock: true },
+  { title: 'dropped file', seed: '7', more_upgrades: false, save_seed: true, via: 'drop' },
+  { title: 'keyboard alone', seed: '42', more_upgrades: true, save_seed: true, via: 'keyboard' },
+  { title: 'one byte too long: warned, still randomized', seed: '5', more_upgrades: false, save_seed: true,
+    image: make_image(EXPECTED_SIZE + 1), warned: true },
+  { title: 'smallest image that holds every location', seed: '5', more_upgrades: true, save_seed: false,
+    image: make_image(LARGEST_ROM_OFFSET + 1), warned: true },
+];
+
+const results = [];
+async function check(title, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok - ${title}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`not ok - ${title}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
+  }
+}
+
+try {
+  for (const c of accepted_cases) {
+    await check(c.title, async () => {
+      const image = c.image ?? standard;
+      if (c.clock) {
+        await page.clock.setFixedTime(CLOCK_SECONDS * 1000);
+      }
+      const shown = await run_page({ ...c, image });
+      const expected = run_console(image, console_args(c.clock ? { ...c, seed: String(CLOCK_SECONDS) } : c));
+      expect(expected.status === 0 && expected.bytes, `zidaza failed: ${expected.stderr}`);
+      expect(shown.ok, `the page refused the image: ${shown.error}`);
+      expect(shown.seed_line === expected.seed_line, `seed line "${shown.seed_line}", zidaza "${expected.seed_line}"`);
+      expect(shown.focused === 'download', `focus is on "${shown.focused}" after the run, not on the download`);
+      expect(shown.messages.includes(`Filesize: ${image.length} bytes.`), `messages ${JSON.stringify(shown.messages)}`);
+      const warned = shown.messages.some((m) => m.startsWith('This is not the expected cartridge image'));
+      expect(warned === Boolean(c.warned), `size warning shown: ${warned}`);
+      if (c.clock) {
+        expect(shown.messages.includes('Generating a seed based on time (seconds since Epoch).'),
+          `no clock message in ${JSON.stringify(shown.messages)}`);
+      }
+      const file = await download();
+      expect(file.name === expected.name, `download named ${file.name}, zidaza wrote ${expected.name}`);
+      expect(shown.download_label === `Download ${expected.name}`, `link says "${shown.download_label}"`);
+      expect(same_bytes(file.bytes, expected.bytes), 'the download differs from what zidaza wrote');
+      check_spoiler(shown, c.more_upgrades);
+    });
+  }
+  await page.clock.setFixedTime(CLOCK_SECONDS * 1000 + 3600 * 1000);
+
+  await check('an image too small to hold every location is refused', async () => {
+    const image = make_image(LARGEST_ROM_OFFSET);
+    const shown = await run_page({ image, seed: '42', more_upgrades: false, save_seed: false });
+    expect(!shown.ok, 'the page accepted it');
+    expect(shown.error.includes('too small') && shown.error.includes(`it has ${LARGEST_ROM_OFFSET} bytes`)
+      && shown.error.includes(`more than ${LARGEST_ROM_OFFSET}`) && shown.error.endsWith('Nothing written.'),
+      `error "${shown.error}"`);
+    expect(shown.focused === 'result-title', `focus is on "${shown.focused}"`);
+    expect(await page.isHidden('#download'), 'a download is offered');
+    const expected = run_console(image, ['42']);
+    expect(expected.status === 1 && !expected.bytes && expected.stderr.includes('too small'),
+      'zidaza did not refuse it too');
+  });
+
+  await check('a new image after a refusal is randomized', async () => {
+    await give_file(standard, 'zq.nes', 'picker');
+    await page.fill('#seed', '42');
+    await page.click('#randomize');
+    const shown = await read_result();
+    expect(shown.ok && shown.error === '', `still refused: ${shown.error}`);
+    const file = await download();
+    expect(same_bytes(file.bytes, run_console(standard, ['42']).bytes), 'the download differs from zidaza');
+  });
+
+  await check('the page looks right after a run, on a desk and on a phone', async () => {
+    const shown = await run_page({ image: standard, seed: '42', more_upgrades: false, save_seed: true });
+    expect(shown.ok, shown.error);
+    mkdirSync(options.out, { recursive: true });
+    await page.screenshot({ path: path.join(options.out, 'zidaza-page.png'), fullPage: true });
+    await page.setViewportSize({ width: 390, height: 844 });
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    await page.screenshot({ path: path.join(options.out, 'zidaza-page-phone.png'), fullPage: true });
+    await page.setViewportSize({ width: 1000, height: 900 });
+    expect(overflow <= 0, `the page is ${overflow} pixels wider than a phone's screen`);
+  });
+
+  await check('no request leaves the page, and no script error or policy violation', async () => {
+    const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));
+    expect(requests.includes(page_url), 'the page itself was never requested: the record is broken');
+    expect(foreign.length === 0, `requests: ${foreign.join(', ')}`);
+    expect(page_errors.length === 0, `errors: ${page_errors.join(' | ')}`);
+  });
+} finally {
+  await context.close();
+  rmSync(profile, { recursive: true, force: true });
+  rmSync(scratch, { recursive: true, force: true });
+}
+
+const passed = results.filter(Boolean).length;
+const failed = results.length - passed;
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
