@@ -47,7 +47,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver_of_prefix() {
   local server
-  server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+  server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   "$server" "$@" || true
 }
 trap 'wineserver_of_prefix -k' EXIT
