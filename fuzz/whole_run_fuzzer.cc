@@ -3,8 +3,8 @@
 // run must leave behind: a status of 0 or 1, zq.nes unchanged, and either no
 // output or one output of exactly the input's size that equals the input
 // outside the 37 location offsets and holds a placement of the table's codes
-// there. Where the arguments fix the seed, the output must be the very image
-// that seed gives.
+// there, named after and placed by the seed that the arguments give, or else
+// by the clock's seed.
 //
 // Input layout (every byte string is a valid input; missing bytes read as 0):
 //   byte 0      image size class, bytes 1-2 a 16-bit amount for it (see
@@ -14,10 +14,10 @@
 //   byte 4      argument count, modulo 9;
 //   then, per argument, a length byte (modulo 33) and that many bytes, cut at
 //   the first NUL as a command line would;
-//   then 4-byte edits of the image: with the top bit of the first byte set,
-//   the byte 1 byte away from a location offset (location = byte 1 modulo 37,
-//   distance = byte 2 as a signed byte modulo 5, minus 2), else the 24-bit
-//   offset in bytes 0-2 modulo the size; byte 3 is the new value.
+//   then 4-byte edits of the image, byte 3 being the new value: with the top
+//   bit of byte 0 set, at a byte within 2 of a location offset (byte 1 picks
+//   the location, modulo 37, and byte 2 the distance, from -2 to 2), else at
+//   the 24-bit offset in bytes 0-2 modulo the image size.
 //
 // The program's own messages are discarded: standard output here, standard
 // error by running with -close_fd_mask=2 (fuzz/run.sh does), which keeps
@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -197,15 +198,21 @@ std::string shown(std::uint32_t seed) {
                         (seed >= 0x80000000U ? 0x100000000LL : 0));
 }
 
-bool is_seed_name(const std::string& name) {
-  if (name.size() < 8 || name.compare(0, 3, "zqr") != 0 ||
-      name.compare(name.size() - 4, 4, ".nes") != 0) {
-    return false;
+std::string output_name_for(const Expected& expected, std::uint32_t seed) {
+  return expected.save_seed ? "zqr" + shown(seed) + ".nes" : "zqr.nes";
+}
+
+bool holds_placement_of(const std::vector<unsigned char>& output, std::uint32_t seed,
+                        engine::MoreUpgrades more_upgrades) {
+  engine::Placement placement = engine::starting_items;
+  engine::GlibcRandom generator(seed);
+  engine::randomize_placement(placement, more_upgrades, generator);
+  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
+    if (output[static_cast<std::size_t>(engine::rom_offset[i])] != placement[i]) {
+      return false;
+    }
   }
-  const std::string number = name.substr(3, name.size() - 7);
-  const std::size_t digits = number[0] == '-' ? 1 : 0;
-  return number.size() > digits &&
-         number.find_first_not_of("0123456789", digits) == std::string::npos;
+  return true;
 }
 
 // The 37 codes at the offsets: the table's own codes rearranged, or with more
@@ -328,7 +335,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& arg : args) {
     argv.push_back(arg.c_str());
   }
+  const auto clock_before = static_cast<std::uint32_t>(std::time(nullptr));
   const int status = static_cast<int>(zidaza::frontend::run(argv));
+  const auto clock_after = static_cast<std::uint32_t>(std::time(nullptr));
   std::fflush(stdout);
 
   if (status != 0 && status != 1) {
@@ -351,10 +360,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Expected expected = read_arguments(args);
   const bool readable = !no_input && image_bytes > kLargest;
-  std::string output_name = "zqr.nes";
-  if (expected.save_seed && expected.seed != 0) {
-    output_name = "zqr" + shown(expected.seed) + ".nes";
-  }
   const bool output_blocked = blocked && !expected.save_seed;
   const bool writes = readable && !expected.pretend && !output_blocked;
   const int status_want = readable && (expected.pretend || !output_blocked) ? 0 : 1;
@@ -367,11 +372,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (writes) {
     const std::string& name = outputs[0];
-    const bool name_ok =
-        expected.save_seed && expected.seed == 0 ? is_seed_name(name) : name == output_name;
-    if (!name_ok) {
-      fail("output named " + name + ", want " + output_name);
-    }
     const std::optional<std::vector<unsigned char>> output = read_file(name);
     if (!output || output->size() != image.size()) {
       fail("output of " + std::to_string(output ? output->size() : 0) + " bytes, want " +
@@ -385,15 +385,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("the output differs from the input outside the location offsets");
     }
     check_placement(*output, expected.more_upgrades);
-    if (expected.seed != 0) {
-      engine::Placement placement = engine::starting_items;
-      engine::GlibcRandom generator(expected.seed);
-      engine::randomize_placement(placement, expected.more_upgrades, generator);
-      for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
-        if ((*output)[static_cast<std::size_t>(engine::rom_offset[i])] != placement[i]) {
-          fail("the output is not the placement of seed " + std::to_string(expected.seed));
-        }
+
+    // The name and the placement are those of the seed the arguments give,
+    // or else of the clock's seed, a second between the start and the end.
+    const std::uint32_t first = expected.seed != 0 ? expected.seed : clock_before;
+    const std::uint32_t last = expected.seed != 0 ? expected.seed : clock_after;
+    bool matched = false;
+    for (std::uint32_t seed = first; !matched; ++seed) {
+      matched = name == output_name_for(expected, seed) &&
+                holds_placement_of(*output, seed, expected.more_upgrades);
+      if (seed == last) {
+        break;
       }
+    }
+    if (!matched) {
+      fail("output " + name + " is no run of seed " +
+           (expected.seed != 0 ? std::to_string(expected.seed) : "from the clock"));
     }
   }
 
