@@ -17,7 +17,10 @@ cmake --build --preset fuzz
 out=$root/build-fuzz/fuzz-runs
 findings=$root/build-fuzz/findings
 rm -rf "$out"
-mkdir -p "$out" "$findings"
+mkdir -p "$out" "$findings" "$out/tmp"
+# whole_run works in a directory of its own under TMPDIR; after a finding it
+# is left there as the failed run left it.
+export TMPDIR=$out/tmp
 
 pids=()
 for target in "${targets[@]}"; do
