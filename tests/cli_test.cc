@@ -374,11 +374,14 @@ TEST(Run, AnImageWithoutAnyHeaderIsHandledLikeAnyOther) {
 void expect_open_error_report(const std::string& err) {
   const std::vector<std::string> prefixes = {
       "Value of errno: ", "Error printed by perror: ", "Error opening file: "};
+  // Standard error is a console stream in text mode too.
+  const std::string newline = console_text("\n");
   std::vector<std::string> lines;
   std::size_t start = 0;
-  for (std::size_t end = err.find('\n'); end != std::string::npos; end = err.find('\n', start)) {
+  for (std::size_t end = err.find(newline); end != std::string::npos;
+       end = err.find(newline, start)) {
     lines.push_back(err.substr(start, end - start));
-    start = end + 1;
+    start = end + newline.size();
   }
   ASSERT_EQ(start, err.size()) << "the report must end with a newline:\n" << err;
   ASSERT_EQ(lines.size(), 3U) << err;
