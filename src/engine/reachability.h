@@ -52,7 +52,7 @@ inline constexpr std::array<std::uint16_t, NUM_LOCATIONS> reachable_with = [] {
 // something; otherwise 0. A key item without a valid location is never
 // collected.
 constexpr std::int32_t check_reachability(const KeyLocations& key_loc) {
-  std::array<std::uint16_t, NUM_KEY_ITEMS> rows{};
+  std::array<KeyMask, NUM_KEY_ITEMS> rows{};
   for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
     const std::int32_t loc = key_loc[k];
     rows[k] = loc >= 0 && loc < NUM_LOCATIONS ? reachable_with[static_cast<std::size_t>(loc)] : 0;
