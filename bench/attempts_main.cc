@@ -1,7 +1,8 @@
 // zidaza_attempts [N]: for the seeds 1 to N (100000 by default), with and
 // without more_upgrades, prints how many placement attempts the runs take,
 // then counts the ways of choosing four key item locations that pass the
-// check. Exits with 1 if counting the attempts ever changed a placement.
+// check. Exits with 1 if counting the attempts ever changed a placement, or
+// if the engine and the literal rules ever disagree.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "bench/attempt_count.h"
 #include "bench/attempt_distribution.h"
 #include "bench/key_location_census.h"
+#include "bench/textbook_placement.h"
 #include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
@@ -20,6 +22,7 @@ namespace {
 using engine::MoreUpgrades;
 
 constexpr std::uint32_t kDefaultSeeds = 100000;
+constexpr std::uint32_t kTextbookSeeds = 1000;
 
 // Attempts of the runs with seeds 1 to `seeds`; empty when a counted run
 // ends at another placement than randomize_placement.
@@ -39,6 +42,21 @@ std::vector<std::int32_t> attempts_of_seeds(std::uint32_t seeds, MoreUpgrades mo
                    static_cast<unsigned>(seed));
       return {};
     }
+#if defined(__GLIBC__)
+    // Where std::rand is the generator that GlibcRandom rebuilds, the first
+    // runs are also checked against the textbook variant, which shares
+    // nothing with the engine's fast paths.
+    if (seed <= kTextbookSeeds) {
+      engine::Placement textbook = engine::starting_items;
+      const std::int32_t textbook_attempts =
+          textbook_randomize_placement(textbook, more_upgrades, seed);
+      if (textbook != placed || textbook_attempts != attempts.back()) {
+        std::fprintf(stderr, "Seed %u: the engine and the textbook variant differ.\n",
+                     static_cast<unsigned>(seed));
+        return {};
+      }
+    }
+#endif
   }
   return attempts;
 }

@@ -1,6 +1,6 @@
 // Whole placements per second, from the seeding to the accepted attempt, over
 // a fixed spread of seeds, with and without more_upgrades: the engine, the
-// textbook variant it replaces, and the bare draws that bound them both.
+// textbook variant it replaces, and the bare draws of the same runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -70,11 +70,15 @@ std::vector<std::int64_t> draws_per_seed(MoreUpgrades more_upgrades) {
   return draws;
 }
 
-// Seeds the generator and makes as many draws as the seed's run does, each
-// reduced below NUM_LOCATIONS, in whole attempts' worth where it can, and
-// nothing else: the work that no placement can leave out.
-void draws_alone(benchmark::State& state) {
+// What no placement can leave out: seeding the generator and making as many
+// draws as the seed's run does. `reduce` says whether each is also reduced
+// below NUM_LOCATIONS, as a run that looked at every draw would.
+enum class Reduce { no, yes };
+
+template <Reduce reduce>
+void bare_draws(benchmark::State& state) {
   constexpr std::size_t kAttemptDraws = engine::placement_detail::kAttemptDraws;
+  constexpr auto kAttempt = static_cast<std::int64_t>(kAttemptDraws);
   const std::vector<std::int64_t> draws = draws_per_seed(upgrades_of(state));
   for (auto _ : state) {
     for (std::size_t s = 0; s < kSeedCount; ++s) {
@@ -82,16 +86,21 @@ void draws_alone(benchmark::State& state) {
       engine::placement_detail::Draws<kAttemptDraws> made;
       std::uint32_t sum = 0;
       std::int64_t left = draws[s];
-      constexpr auto kAttempt = static_cast<std::int64_t>(kAttemptDraws);
-      for (; left >= kAttempt; left -= kAttempt) {
-        generator.draws_below<engine::NUM_LOCATIONS>(made, kAttemptDraws);
-        for (std::size_t t = 0; t < kAttemptDraws; ++t) {
-          sum += made[t];
+      // The upgrade draws first, one by one.
+      for (; left % kAttempt != 0; --left) {
+        sum += static_cast<std::uint32_t>(generator.next());
+      }
+      for (; left > 0; left -= kAttempt) {
+        if constexpr (reduce == Reduce::yes) {
+          generator.draws_below<engine::NUM_LOCATIONS>(made, kAttemptDraws);
+          for (std::size_t t = 0; t < kAttemptDraws; ++t) {
+            sum += made[t];
+          }
+        } else {
+          generator.discard(kAttemptDraws);
         }
       }
-      for (; left > 0; --left) {
-        sum += static_cast<std::uint32_t>(engine::draw_below(generator, engine::NUM_LOCATIONS));
-      }
+      sum += static_cast<std::uint32_t>(generator.next());
       benchmark::DoNotOptimize(sum);
     }
   }
@@ -101,6 +110,9 @@ void draws_alone(benchmark::State& state) {
 // The console report, followed by how the variants compare.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text, so that the report reads the same in a file or a log.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -126,14 +138,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string suffix = std::string("/more_upgrades:") + upgrades;
       const double engine = rate_of("engine" + suffix);
       const double textbook = rate_of("textbook" + suffix);
-      const double floor = rate_of("draws_alone" + suffix);
       if (engine > 0 && textbook > 0) {
         std::printf("more_upgrades %s: engine %.0f, textbook %.0f placements/s: %.1f times\n",
                     upgrades, engine, textbook, engine / textbook);
       }
-      if (engine > 0 && floor > 0) {
-        std::printf("more_upgrades %s: engine %.0f, draws alone %.0f placements/s: %.0f%%\n",
-                    upgrades, engine, floor, 100.0 * engine / floor);
+      for (const char* bare : {"reduced_draws", "unreduced_draws"}) {
+        const double floor = rate_of(bare + suffix);
+        if (engine > 0 && floor > 0) {
+          std::printf("more_upgrades %s: engine at %.0f%% of the %s' %.0f placements/s\n", upgrades,
+                      100.0 * engine / floor, bare, floor);
+        }
       }
     }
   }
@@ -196,7 +210,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, function] :
        {std::pair{"engine", &engine_placements}, std::pair{"textbook", &textbook_placements},
-        std::pair{"draws_alone", &draws_alone}}) {
+        std::pair{"reduced_draws", &bare_draws<Reduce::yes>},
+        std::pair{"unreduced_draws", &bare_draws<Reduce::no>}}) {
     benchmark::RegisterBenchmark(name, function)
         ->ArgName("more_upgrades")
         ->Arg(0)

@@ -62,7 +62,8 @@ class GlibcRandom {
   }
 
   // Makes the next `count` draws below n at once, exactly as `count` calls
-  // of next() reduced by % n would, and moves past them: out[t] is the t-th.
+  // of next() reduced by % n would, and moves past them: out[t] is the t-th
+  // (count at most out.size()).
   // The entries of `out` after the first `count` receive the draws that come
   // next, made ahead but not moved past, so that the whole array is made in
   // one loop of fixed length; keep its size a multiple of 16 and at most
@@ -76,6 +77,13 @@ class GlibcRandom {
     for (std::size_t t = 0; t < size; ++t) {
       draws[t] = static_cast<std::uint8_t>((words[t] >> 1) % n);
     }
+    next_ += count;
+  }
+
+  // Moves past the next `count` results (at most MAX_RUN) without looking
+  // at them, as `count` calls of next() would.
+  void discard(std::size_t count) {
+    make_room(count);
     next_ += count;
   }
 

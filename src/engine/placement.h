@@ -78,6 +78,18 @@ inline void draw_locations(Source& source, Draws<count>& draws) {
   }
 }
 
+// Moves past the next `count` draws without reducing them.
+template <std::size_t count, DrawSource Source>
+inline void skip_draws(Source& source) {
+  if constexpr (requires { source.discard(count); }) {
+    source.discard(count);
+  } else {
+    for (std::size_t t = 0; t < count; ++t) {
+      static_cast<void>(source.next());
+    }
+  }
+}
+
 // A shuffle pass given its 37 draws, from draws[first] on.
 template <std::size_t size>
 inline void shuffle_with(std::span<ItemCode, NUM_LOCATIONS> placement,
@@ -149,19 +161,27 @@ void randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement, MoreUpgra
   if (more_upgrades == MoreUpgrades::on) {
     replace_missiles(placement, source);
   }
-  // The shuffle passes before the first attempt, and then each attempt's
-  // shuffle pass and copy choice, draw one after the other: their draws are
-  // made together.
+  // The shuffle passes before the first attempt draw one after the other:
+  // their draws are made together.
   Draws<kFirstPasses * kPassDraws> first_draws;
   draw_locations<kFirstPasses * kPassDraws>(source, first_draws);
   for (std::size_t pass = 0; pass < kFirstPasses; ++pass) {
     shuffle_with(placement, first_draws, pass * kPassDraws);
   }
-  Draws<kAttemptDraws> draws;
+  Draws<kPassDraws> pass_draws;
+  Draws<kChoiceDraws> choice_draws;
   for (;;) {
-    draw_locations<kAttemptDraws>(source, draws);
-    shuffle_with(placement, draws, 0);
-    const KeyLocations key_loc = choose_with(placement, draws, kPassDraws);
+    draw_locations<kPassDraws>(source, pass_draws);
+    shuffle_with(placement, pass_draws, 0);
+    // Most shuffles leave no choice of copies that could pass, so the attempt
+    // is rejected whatever the copy choice's draws are: they are still made,
+    // but not looked at.
+    if (!some_copies_may_pass(placement)) {
+      skip_draws<kChoiceDraws>(source);
+      continue;
+    }
+    draw_locations<kChoiceDraws>(source, choice_draws);
+    const KeyLocations key_loc = choose_with(placement, choice_draws, 0);
     if (check_reachability(key_loc) == 1) {
       return;
     }
