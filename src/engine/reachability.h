@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "engine/location_table.h"
 #include "engine/requirement.h"
@@ -47,12 +48,51 @@ inline constexpr std::array<std::uint16_t, NUM_LOCATIONS> reachable_with = [] {
   return table;
 }();
 
+namespace reachability_detail {
+
+// Bits of reachable_with answers for one key item in a word of four fields.
+inline constexpr unsigned kFieldBits = 1U << NUM_KEY_ITEMS;
+
+// For each item code, what multiplies a location's reachable_with answers
+// into the field of the key item it is, or 0 for a code that is none.
+inline constexpr std::array<std::uint64_t, 256> key_field_unit = [] {
+  std::array<std::uint64_t, 256> units{};
+  for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+    units[key_items[k]] = std::uint64_t{1} << (kFieldBits * k);
+  }
+  return units;
+}();
+
+}  // namespace reachability_detail
+
+// Returns false when no choice of one copy for each key item in `placement`
+// could pass check_reachability: not even when every key item could be
+// collected at whichever of its copies is reachable, since a chosen copy is
+// always one of them. True says only that some choice might pass.
+constexpr bool some_copies_may_pass(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  using reachability_detail::key_field_unit;
+  using reachability_detail::kFieldBits;
+  std::uint64_t fields = 0;
+  for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+    fields |= reachable_with[loc] * key_field_unit[placement[loc]];
+  }
+  // A sweep that collects nothing leaves every later one the same, and any
+  // other adds a key item: four sweeps always reach the end.
+  KeyMask collected = 0;
+  for (std::size_t sweep = 0; sweep < NUM_KEY_ITEMS; ++sweep) {
+    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+      collected |= static_cast<KeyMask>(fields >> (kFieldBits * k + collected) & 1U) << k;
+    }
+  }
+  return collected == ALL_KEYS;
+}
+
 // Returns 1 when every key item can be collected at its chosen location,
 // sweeping over the key items in order as often as a sweep still collects
 // something; otherwise 0. A key item without a valid location is never
 // collected.
 constexpr std::int32_t check_reachability(const KeyLocations& key_loc) {
-  std::array<std::uint16_t, NUM_KEY_ITEMS> rows{};
+  std::array<KeyMask, NUM_KEY_ITEMS> rows{};
   for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
     const std::int32_t loc = key_loc[k];
     rows[k] = loc >= 0 && loc < NUM_LOCATIONS ? reachable_with[static_cast<std::size_t>(loc)] : 0;

@@ -68,6 +68,9 @@ std::optional<Image> read_image() {
         stdout);
     return std::nullopt;
   }
+  // The image moves in one transfer each way; a stream buffer would only
+  // split it into more system calls.
+  std::setvbuf(file, nullptr, _IONBF, 0);
 
   const std::int64_t measured = measure_stream(file);
   if (measured < 0) {
@@ -159,6 +162,7 @@ bool write_image(std::span<const unsigned char> image, const char* output_name) 
     report_open_error();
     return false;
   }
+  std::setvbuf(file, nullptr, _IONBF, 0);
   const std::size_t written = std::fwrite(image.data(), 1, image.size(), file);
   bool complete = written == image.size();
   int cause = errno;
