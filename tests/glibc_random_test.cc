@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -35,6 +36,33 @@ TEST(GlibcRandom, ReseedStartsOver) {
   generator.next();
   generator.reseed(7);
   EXPECT_EQ(generator.next(), first);
+}
+
+TEST(GlibcRandom, BatchedDrawsEqualSingleDrawsAcrossRefills) {
+  // Runs of every length the engine uses, in an order that crosses the
+  // buffer's refills at many different points.
+  const std::size_t counts[] = {37, 148, 185, 11, 1, 160, 37, 148, 37, 148, 185, 5, 148, 37};
+  for (std::uint32_t seed : {1U, 42U, 2147483648U, 4294967295U}) {
+    GlibcRandom batched(seed);
+    GlibcRandom single(seed);
+    for (int round = 0; round < 40; ++round) {
+      for (std::size_t count : counts) {
+        if (round % 3 == 1) {
+          batched.discard(count);
+          for (std::size_t t = 0; t < count; ++t) {
+            single.next();
+          }
+          continue;
+        }
+        std::array<std::uint8_t, 192> draws{};
+        batched.draws_below<37>(draws, count);
+        for (std::size_t t = 0; t < count; ++t) {
+          ASSERT_EQ(draws[t], single.next() % 37) << "seed " << seed << " round " << round;
+        }
+      }
+      ASSERT_EQ(batched.next(), single.next()) << "seed " << seed << " round " << round;
+    }
+  }
 }
 
 #if defined(__GLIBC__)

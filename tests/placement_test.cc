@@ -198,6 +198,49 @@ TEST(CheckReachability, NothingIsCollectedWithoutAFreeLocation) {
   EXPECT_EQ(check_reachability({-1, 19, 4, 1}), 0);
 }
 
+// Whether some choice of one copy per key item passes, tried one by one.
+bool some_choice_passes(const Placement& placement) {
+  std::array<std::vector<std::int32_t>, NUM_KEY_ITEMS> copies;
+  for (std::int32_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+      if (placement[static_cast<std::size_t>(loc)] == key_items[k]) {
+        copies[k].push_back(loc);
+      }
+    }
+  }
+  for (std::int32_t a : copies[0]) {
+    for (std::int32_t b : copies[1]) {
+      for (std::int32_t c : copies[2]) {
+        for (std::int32_t d : copies[3]) {
+          if (check_reachability({a, b, c, d}) == 1) {
+            return true;
+          }
+        }
+      }
+    }
+  }
+  return false;
+}
+
+TEST(SomeCopiesMayPass, NeverRulesOutAPlacementThatCanPass) {
+  int ruled_out = 0;
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    Placement placement = starting_items;
+    GlibcRandom generator(seed);
+    if (seed % 2 == 0) {
+      replace_missiles(placement, generator);
+    }
+    shuffle_pass(placement, generator);
+    const bool may_pass = some_copies_may_pass(placement);
+    if (some_choice_passes(placement)) {
+      ASSERT_TRUE(may_pass) << "seed " << seed;
+    }
+    ruled_out += may_pass ? 0 : 1;
+  }
+  // The shortcut only pays when it does rule placements out.
+  EXPECT_GT(ruled_out, 1000);
+}
+
 TEST(CheckReachability, TableOrderPassesOnlyWithTheMissileAtAFreeLocation) {
   for (std::int32_t missile = 0; missile < NUM_LOCATIONS; ++missile) {
     if (starting_items[static_cast<std::size_t>(missile)] != ITEM_MISSILE) {
