@@ -86,7 +86,10 @@ frontend::ExitStatus run(std::span<const char* const> args) {
   if (settings.form == Form::csv) {
     body = format_csv(placement);
   } else {
-    body = "\n" + format_table(placement);
+    // Appended rather than concatenated: g++ 12 misreads "\n" + string as
+    // an overlapping copy and warns.
+    body = "\n";
+    body += format_table(placement);
   }
   const std::size_t written = std::fwrite(body.data(), 1, body.size(), stdout);
   if (written != body.size() || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
