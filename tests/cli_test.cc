@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/glibc_random.h"
-#include "engine/location_table.h"
 #include "engine/placement.h"
+#include "support/expected_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -20,18 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::MoreUpgrades;
-
-constexpr std::size_t kExpectedSize = 131088;
-
-const std::string kStart = "zidaza version 2.0\n\nTrying to read zq.nes\n";
-const std::string kFound = "Filesize: 131088 bytes.\nFound the original zq.nes\n";
-const std::string kSaveSeed = "Writing to file zqr[seednum].nes instead of zqr.nes\n";
-const std::string kPretend = "Only pretending. Not writing any file.\n";
-const std::string kUpgrades = "Replacing some missiles with random upgrades.\n";
-const std::string kClock = "Generating a seed based on time (seconds since Epoch).\n";
-const std::string kMissingHint =
-    "\n zq.nes is required to be in same directory.\n Then zqr.nes is created. Will be "
-    "overwritten if exists.";
 
 std::string other_size(std::size_t size) {
   return "Filesize: " + std::to_string(size) +
@@ -56,19 +43,6 @@ std::string with_seed(std::string text, std::uint32_t seed) {
     text.replace(at, 1, shown(seed));
   }
   return text;
-}
-
-// The image the program must write for `seed`: the input with the engine's
-// placement stored at the location offsets.
-Bytes expected_output(const Bytes& input, std::uint32_t seed, MoreUpgrades more_upgrades) {
-  engine::Placement placement = engine::starting_items;
-  engine::GlibcRandom generator(seed);
-  engine::randomize_placement(placement, more_upgrades, generator);
-  Bytes output = input;
-  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
-    output[static_cast<std::size_t>(engine::rom_offset[i])] = placement[i];
-  }
-  return output;
 }
 
 struct RunCase {

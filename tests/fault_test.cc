@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/glibc_random.h"
-#include "engine/location_table.h"
-#include "engine/placement.h"
+#include "support/expected_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -27,14 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kExpectedSize = 131088;
-
-const std::string kStart = "zidaza version 2.0\n\nTrying to read zq.nes\n";
-const std::string kFound = "Filesize: 131088 bytes.\nFound the original zq.nes\n";
-const std::string kSaveSeed = "Writing to file zqr[seednum].nes instead of zqr.nes\n";
-const std::string kMissingHint =
-    "\n zq.nes is required to be in same directory.\n Then zqr.nes is created. Will be "
-    "overwritten if exists.";
 // Everything a run with the single argument 42 shows before it writes.
 const std::string kBeforeWrite = kStart + kFound +
                                  "\nnumber of args 2\nUsing userdefined seed: 42\n"
@@ -45,18 +35,6 @@ std::string open_error_report(int error) {
   const std::string text = std::strerror(error);
   return "Value of errno: " + std::to_string(error) + "\nError printed by perror: " + text +
          "\nError opening file: " + text + "\n";
-}
-
-// The image the program must write for `seed`.
-Bytes expected_output(const Bytes& input, std::uint32_t seed) {
-  engine::Placement placement = engine::starting_items;
-  engine::GlibcRandom generator(seed);
-  engine::randomize_placement(placement, engine::MoreUpgrades::off, generator);
-  Bytes output = input;
-  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
-    output[static_cast<std::size_t>(engine::rom_offset[i])] = placement[i];
-  }
-  return output;
 }
 
 // Links, devices, file-size limits and POSIX permissions are what these cases
