@@ -41,7 +41,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
 #include "frontend/driver.h"
@@ -204,9 +203,7 @@ std::string output_name_for(const Expected& expected, std::uint32_t seed) {
 
 bool holds_placement_of(const std::vector<unsigned char>& output, std::uint32_t seed,
                         engine::MoreUpgrades more_upgrades) {
-  engine::Placement placement = engine::starting_items;
-  engine::GlibcRandom generator(seed);
-  engine::randomize_placement(placement, more_upgrades, generator);
+  const engine::Placement placement = engine::placement_for_seed(seed, more_upgrades);
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     if (output[static_cast<std::size_t>(engine::rom_offset[i])] != placement[i]) {
       return false;

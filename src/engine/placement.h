@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/reachability.h"
 
@@ -186,6 +187,15 @@ void randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement, MoreUpgra
       return;
     }
   }
+}
+
+// Returns the placement that a run seeded with `seed` settles on: the
+// starting codes, randomized with a freshly seeded generator.
+inline Placement placement_for_seed(std::uint32_t seed, MoreUpgrades more_upgrades) {
+  Placement placement = starting_items;
+  GlibcRandom generator(seed);
+  randomize_placement(placement, more_upgrades, generator);
+  return placement;
 }
 
 }  // namespace zidaza::engine

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
 
@@ -201,15 +200,6 @@ constexpr CheckCodeText check_code_text(std::uint32_t code) {
     text.append(kDigits[code >> shift & 0xFU]);
   }
   return text;
-}
-
-// Returns the placement that a run seeded with `seed` settles on: the
-// starting codes, randomized with a freshly seeded generator.
-inline Placement placement_for_seed(std::uint32_t seed, MoreUpgrades more_upgrades) {
-  Placement placement = starting_items;
-  GlibcRandom generator(seed);
-  randomize_placement(placement, more_upgrades, generator);
-  return placement;
 }
 
 }  // namespace zidaza::engine

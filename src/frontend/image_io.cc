@@ -148,14 +148,6 @@ std::optional<Image> read_image() {
   return image;
 }
 
-void patch_image(std::span<unsigned char> image,
-                 std::span<const std::int32_t, engine::NUM_LOCATIONS> offsets,
-                 std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
-  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
-    image[static_cast<std::size_t>(offsets[i])] = placement[i];
-  }
-}
-
 bool write_image(std::span<const unsigned char> image, const char* output_name) {
   std::FILE* file = std::fopen(output_name, "wb");
   if (file == nullptr) {

@@ -32,10 +32,14 @@ void report_open_error();
 
 // Stores each location's item code from `placement` into `image` at the
 // location's offset. Every offset must lie inside the image, which
-// read_image ensures.
-void patch_image(std::span<unsigned char> image,
-                 std::span<const std::int32_t, engine::NUM_LOCATIONS> offsets,
-                 std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
+// read_image ensures. Pure, so that front ends without files use it too.
+inline void patch_image(std::span<unsigned char> image,
+                        std::span<const std::int32_t, engine::NUM_LOCATIONS> offsets,
+                        std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
+    image[static_cast<std::size_t>(offsets[i])] = placement[i];
+  }
+}
 
 // Writes `image` whole to `output_name` in the working directory and prints
 // "<name> written." on standard output. Returns false after printing why when

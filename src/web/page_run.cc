@@ -133,11 +133,7 @@ std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
   }
 
   const engine::Placement placement = engine::placement_for_seed(seed, settings.more_upgrades);
-  // Stored exactly as the console program stores it, so that the download
-  // equals its output byte for byte.
-  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
-    image[static_cast<std::size_t>(engine::rom_offset[i])] = placement[i];
-  }
+  frontend::patch_image(image, engine::rom_offset, placement);
 
   std::string out = "{\"ok\":true,";
   append_messages(out, messages);
