@@ -73,7 +73,24 @@ RunResult run_program(const std::vector<std::string>& args, const std::filesyste
   if (const char* wrapper = std::getenv("ZIDAZA_EXE_WRAPPER"); wrapper != nullptr) {
     words = split_words(wrapper);
   }
-  words.push_back(program_path());
+  // The other user may not be able to reach the build tree (a checkout in a
+  // private directory, say), so it runs a copy that lies beside the test's
+  // directory, where it can.
+  const std::filesystem::path program_copy = dir.string() + ".program";
+  std::error_code copy_error;
+  if (options.user == RunAs::unprivileged) {
+    std::filesystem::copy_file(program_path(), program_copy,
+                               std::filesystem::copy_options::overwrite_existing, copy_error);
+    std::filesystem::permissions(
+        program_copy,
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+            std::filesystem::perms::others_exec,
+        copy_error);
+    words.push_back(program_copy.string());
+  } else {
+    words.push_back(program_path());
+  }
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) {
@@ -106,6 +123,9 @@ RunResult run_program(const std::vector<std::string>& args, const std::filesyste
   std::error_code ignored;
   std::filesystem::remove(out_path, ignored);
   std::filesystem::remove(err_path, ignored);
+  if (options.user == RunAs::unprivileged) {
+    std::filesystem::remove(program_copy, ignored);
+  }
   return result;
 }
 
