@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +35,17 @@ std::vector<std::string> split_words(const std::string& text) {
 bool set_up_child(const RunOptions& options) {
   if (options.file_size_limit != 0) {
     const rlimit limit{options.file_size_limit, options.file_size_limit};
-    if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    const auto action = options.size_signal == SizeSignal::ignored ? SIG_IGN : SIG_DFL;
+    if (std::signal(SIGXFSZ, action) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      return false;
+    }
+  }
+  if (options.standard_output == StandardOutput::closed && close(1) != 0) {
+    return false;
+  }
+  if (options.standard_output == StandardOutput::full) {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0 || dup2(full, 1) < 0) {
       return false;
     }
   }
@@ -62,32 +73,37 @@ std::string why_not_unprivileged() {
   return "";
 }
 
-RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                      const RunOptions& options) {
+StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                             const RunOptions& options) {
   // The captures live beside the test's directory, not in it, so that they
-  // never show up among the files the program left.
-  const std::filesystem::path out_path = dir.string() + ".stdout";
-  const std::filesystem::path err_path = dir.string() + ".stderr";
+  // never show up among the files the program left; each run has its own,
+  // so that runs may go on at the same time.
+  static std::atomic<unsigned> runs{0};
+  const std::string run = ".run" + std::to_string(getpid()) + "-" + std::to_string(runs++);
+  StartedProgram started;
+  started.out_path = dir.string() + run + ".stdout";
+  started.err_path = dir.string() + run + ".stderr";
 
-  std::vector<std::string> words;
+  std::vector<std::string> words = options.command_prefix;
   if (const char* wrapper = std::getenv("ZIDAZA_EXE_WRAPPER"); wrapper != nullptr) {
-    words = split_words(wrapper);
+    const std::vector<std::string> wrapper_words = split_words(wrapper);
+    words.insert(words.end(), wrapper_words.begin(), wrapper_words.end());
   }
   // The other user may not be able to reach the build tree (a checkout in a
-  // private directory, say), so it runs a copy that lies beside the test's
-  // directory, where it can.
-  const std::filesystem::path program_copy = dir.string() + ".program";
-  std::error_code copy_error;
+  // private directory, say), nor the test's directory's parent, so it runs a
+  // copy in the temporary directory, where it can.
   if (options.user == RunAs::unprivileged) {
-    std::filesystem::copy_file(program_path(), program_copy,
+    started.program_copy = std::filesystem::temp_directory_path() / ("zidaza-program" + run);
+    std::error_code copy_error;
+    std::filesystem::copy_file(program_path(), started.program_copy,
                                std::filesystem::copy_options::overwrite_existing, copy_error);
     std::filesystem::permissions(
-        program_copy,
+        started.program_copy,
         std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
             std::filesystem::perms::others_exec,
         copy_error);
-    words.push_back(program_copy.string());
+    words.push_back(started.program_copy.string());
   } else {
     words.push_back(program_path());
   }
@@ -98,35 +114,64 @@ RunResult run_program(const std::vector<std::string>& args, const std::filesyste
   }
   argv.push_back(nullptr);
 
-  RunResult result;
   const pid_t child = fork();
   if (child == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        !set_up_child(options) || chdir(dir.c_str()) != 0) {
+    const int out = open(started.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(started.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(127);
+    }
+    for (const int descriptor : {in, out, err}) {
+      if (descriptor > 2) {
+        close(descriptor);
+      }
+    }
+    const bool enter_first = options.enter_dir == EnterDir::before_switching_user;
+    if ((enter_first && chdir(dir.c_str()) != 0) || !set_up_child(options) ||
+        (!enter_first && chdir(dir.c_str()) != 0)) {
       _exit(127);
     }
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  if (child < 0) {
-    return result;
+  started.pid = child;
+  return started;
+}
+
+bool has_finished(StartedProgram& program) {
+  if (!program.finished && program.pid > 0 &&
+      waitpid(program.pid, &program.wait_status, WNOHANG) == program.pid) {
+    program.finished = true;
   }
-  int wait_status = 0;
-  if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) {
-    result.status = WEXITSTATUS(wait_status);
+  return program.finished || program.pid <= 0;
+}
+
+RunResult wait_for(StartedProgram& program) {
+  RunResult result;
+  if (program.pid > 0 && !program.finished &&
+      waitpid(program.pid, &program.wait_status, 0) == program.pid) {
+    program.finished = true;
   }
-  result.out = read_text(out_path);
-  result.err = read_text(err_path);
+  if (program.finished && WIFEXITED(program.wait_status)) {
+    result.status = WEXITSTATUS(program.wait_status);
+  }
+  result.out = read_text(program.out_path);
+  result.err = read_text(program.err_path);
   std::error_code ignored;
-  std::filesystem::remove(out_path, ignored);
-  std::filesystem::remove(err_path, ignored);
-  if (options.user == RunAs::unprivileged) {
-    std::filesystem::remove(program_copy, ignored);
+  std::filesystem::remove(program.out_path, ignored);
+  std::filesystem::remove(program.err_path, ignored);
+  if (!program.program_copy.empty()) {
+    std::filesystem::remove(program.program_copy, ignored);
   }
+  program.pid = -1;
   return result;
+}
+
+RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                      const RunOptions& options) {
+  StartedProgram started = start_program(args, dir, options);
+  return wait_for(started);
 }
 
 std::string console_text(const std::string& text) {

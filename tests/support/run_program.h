@@ -31,19 +31,75 @@ enum class RunAs {
   unprivileged,
 };
 
+// What SIGXFSZ does when a write goes beyond the file-size limit; the
+// program inherits it from the process that starts it.
+enum class SizeSignal {
+  // A write beyond the limit comes up short with EFBIG.
+  ignored,
+  // The signal ends the program, unless it ignores the signal itself.
+  default_action,
+};
+
+// Where the program's standard output goes.
+enum class StandardOutput {
+  // Into a file, returned as RunResult::out.
+  captured,
+  // Nowhere: descriptor 1 is closed, as by the shell's >&-.
+  closed,
+  // To /dev/full, so that every write to it fails with ENOSPC.
+  full,
+};
+
+// When the child enters the run's directory.
+enum class EnterDir {
+  // After it became the user of RunOptions::user, who must be able to
+  // reach the directory.
+  as_the_user,
+  // Before, so that the directory may lie inside one that the user cannot
+  // search (as for a shell that was there when the permissions changed).
+  before_switching_user,
+};
+
 struct RunOptions {
   RunAs user = RunAs::caller;
   // When non-zero, the largest file in bytes that the program may write
-  // (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write beyond it comes up
-  // short with EFBIG instead of killing the program. The limit binds the
-  // captured standard output and error as well.
+  // (RLIMIT_FSIZE). The limit binds the captured standard output and error
+  // as well.
   std::uint64_t file_size_limit = 0;
+  SizeSignal size_signal = SizeSignal::ignored;
+  StandardOutput standard_output = StandardOutput::captured;
+  EnterDir enter_dir = EnterDir::as_the_user;
+  // Words put in front of the program (a tracer, say), run as the same user.
+  std::vector<std::string> command_prefix = {};
 };
 
-// Runs the program with `args` (its own name is added) in `dir`, with no
-// standard input, and returns its status and both output streams. The limits
-// and the user of `options` are set in the child before the program starts;
-// the child ends with status 127 when it cannot set them.
+// A program that start_program started and wait_for has not collected yet.
+struct StartedProgram {
+  int pid = -1;
+  // Set once the program has been found to be finished.
+  bool finished = false;
+  int wait_status = 0;
+  std::filesystem::path out_path;
+  std::filesystem::path err_path;
+  std::filesystem::path program_copy;
+};
+
+// Starts the program with `args` (its own name is added) in `dir`, with no
+// standard input, and returns at once. Several may run at the same time in
+// one directory: each has captures of its own, beside `dir`. The limits, the
+// standard output and the user of `options` are set in the child before the
+// program starts; the child ends with status 127 when it cannot set them.
+StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                             const RunOptions& options = {});
+
+// Returns true once the started program has ended, without waiting.
+bool has_finished(StartedProgram& program);
+
+// Waits for the started program to end and returns its status and both
+// output streams; the captures are removed.
+RunResult wait_for(StartedProgram& program);
+
+// Runs the program as start_program starts it and waits for it.
 RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& dir,
                       const RunOptions& options = {});
 
