@@ -79,7 +79,7 @@ ExitStatus run(std::span<const char* const> args) {
 
   const std::span<unsigned char> bytes(image->bytes.get(), static_cast<std::size_t>(image->size));
   patch_image(bytes, engine::rom_offset, placement);
-  if (!settings.pretend && !write_image(bytes, output_name.data())) {
+  if (!settings.pretend && !write_image(bytes, image->source, output_name.data())) {
     return ExitStatus::failure;
   }
   return ExitStatus::success;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <new>
-#include <system_error>
+#include <string>
 
 #include "frontend/platform.h"
 
@@ -15,47 +15,248 @@ namespace {
 
 constexpr const char* kInputName = "zq.nes";
 
-enum class Removal { removed, not_a_file, left };
+namespace fs = std::filesystem;
 
-// Removes the broken image that a failed write through `output_name` left.
-// Through a symbolic link the bytes went into the link's target, so the
-// target is what must go; the link itself stays. A device or pipe (a link to
-// /dev/full, say) keeps nothing and must never be removed.
-Removal remove_incomplete(const char* output_name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path target = fs::canonical(output_name, error);
-  if (error) {
-    return std::remove(output_name) == 0 ? Removal::removed : Removal::left;
+// As many links as the kernel follows in one path before it gives up.
+constexpr int kMostLinks = 40;
+
+// Tries at temporary names before giving up; only names left behind by
+// killed runs of an earlier process with the same id can be in the way.
+constexpr int kTemporaryNameTries = 100;
+
+// The temporary name keeps at most this much of the target's name, so that
+// it stays within the file systems' limit of 255 bytes.
+constexpr std::size_t kLongestKeptName = 200;
+
+// What `name` leads to once every link is followed: the path of the last
+// link's target, read as the system would read it (relative to the link's
+// own directory). The file there need not exist. Returns nothing, with errno
+// set, when a link cannot be read or there are too many of them.
+std::optional<fs::path> final_target(const fs::path& name) {
+  fs::path path = name;
+  for (int links = 0;; ++links) {
+    const std::optional<FileStatus> status = file_status(path, Links::no_follow);
+    if (!status) {
+      return std::nullopt;
+    }
+    if (status->kind != FileKind::link) {
+      return path;
+    }
+    if (links == kMostLinks) {
+      errno = ELOOP;
+      return std::nullopt;
+    }
+    const std::optional<fs::path> target = read_link(path);
+    if (!target) {
+      return std::nullopt;
+    }
+    path = target->is_absolute() ? *target : path.parent_path() / *target;
   }
-  if (!fs::is_regular_file(target, error)) {
-    return error ? Removal::left : Removal::not_a_file;
-  }
-  return fs::remove(target, error) ? Removal::removed : Removal::left;
 }
 
-const char* removal_text(Removal removal) {
-  switch (removal) {
-    case Removal::removed:
-      return "The incomplete file was removed.";
-    case Removal::not_a_file:
-      return "It is not a regular file, so nothing was removed.";
-    case Removal::left:
-      break;
+struct TemporaryFile {
+  fs::path path;
+  int descriptor = -1;
+};
+
+// Creates a file that no other run can have: "<target's name>.zidaza-<process
+// id>-<count>.tmp" in the target's directory, made only if no file of that
+// name exists. Returns nothing, with errno set, when none can be made.
+std::optional<TemporaryFile> create_temporary_beside(const fs::path& target) {
+  fs::path::string_type kept = target.filename().native();
+  if (kept.size() > kLongestKeptName) {
+    kept.resize(kLongestKeptName);
   }
-  return "The incomplete file is left.";
+  const std::string tag = ".zidaza-" + std::to_string(process_id()) + "-";
+  for (int count = 0; count < kTemporaryNameTries; ++count) {
+    fs::path name(kept);
+    name += tag + std::to_string(count) + ".tmp";
+    fs::path path = target.parent_path() / name;
+    const int descriptor = open_for_writing(path, OpenMode::create_new);
+    if (descriptor >= 0) {
+      return TemporaryFile{std::move(path), descriptor};
+    }
+    if (errno != EEXIST) {
+      return std::nullopt;
+    }
+  }
+  errno = EEXIST;
+  return std::nullopt;
+}
+
+void report_open_error_of(int cause) {
+  errno = cause;
+  report_open_error();
+}
+
+void report_write_error(const char* output_name, int cause, const std::string& outcome) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "Error writing file %s: %s. %s\n", output_name, std::strerror(cause),
+               outcome.c_str());
+}
+
+void refuse_input(const char* output_name) {
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "%s leads to zq.nes itself, and zq.nes is never overwritten. Nothing "
+               "written.\n",
+               output_name);
+}
+
+enum class Previous { none, kept };
+
+// Writes the image into the temporary file and puts it in the place of
+// `target`. On any failure only the temporary file is removed.
+bool write_and_replace(std::span<const unsigned char> image, const TemporaryFile& temporary,
+                       const fs::path& target, const std::optional<std::uint32_t>& permissions,
+                       Previous previous, const char* output_name) {
+  bool done = (!permissions || set_permissions(temporary.descriptor, *permissions)) &&
+              write_whole(temporary.descriptor, image);
+  int cause = errno;
+  if (!close_file(temporary.descriptor) && done) {
+    done = false;
+    cause = errno;
+  }
+  if (done && !replace_file(temporary.path, target)) {
+    done = false;
+    cause = errno;
+  }
+  if (done) {
+    std::printf("%s written.\n", output_name);
+    return true;
+  }
+  const std::string kept = previous == Previous::kept ? std::string(output_name) : std::string();
+  std::string outcome;
+  if (remove_file(temporary.path)) {
+    outcome = kept.empty()
+                  ? "The incomplete file was removed."
+                  : "The incomplete file was removed, and the previous " + kept + " was kept.";
+  } else {
+    outcome = "The incomplete file " + temporary.path.string() + " is left" +
+              (kept.empty() ? std::string(".") : ", and the previous " + kept + " was kept.");
+  }
+  report_write_error(output_name, cause, outcome);
+  return false;
+}
+
+// Overwrites the open file `descriptor` with the image, for a file beside
+// which no temporary file can be made. The previous content is lost once the
+// first byte is written; a failed write empties the file, so that no part
+// of an image is left to be taken for a whole one.
+bool write_in_place(std::span<const unsigned char> image, int descriptor, const char* output_name) {
+  bool done = write_whole(descriptor, image) &&
+              truncate_file(descriptor, static_cast<std::int64_t>(image.size()));
+  int cause = errno;
+  const bool emptied = !done && truncate_file(descriptor, 0);
+  if (!close_file(descriptor) && done) {
+    done = false;
+    cause = errno;
+  }
+  if (done) {
+    std::printf("%s written.\n", output_name);
+    return true;
+  }
+  report_write_error(output_name, cause,
+                     emptied ? "It had to be written in place, so the previous file could not "
+                               "be kept: it is left empty."
+                             : "It had to be written in place, so the previous file could not "
+                               "be kept: it may hold part of an image.");
+  return false;
+}
+
+// A device, FIFO or socket keeps no file, so there is nothing to replace or
+// remove: it is written as it is. A directory fails to open.
+bool write_directly(std::span<const unsigned char> image, const fs::path& name,
+                    const char* output_name) {
+  const int descriptor = open_for_writing(name, OpenMode::existing);
+  if (descriptor < 0) {
+    report_open_error();
+    return false;
+  }
+  bool done = write_whole(descriptor, image);
+  int cause = errno;
+  if (!close_file(descriptor) && done) {
+    done = false;
+    cause = errno;
+  }
+  if (!done) {
+    report_write_error(output_name, cause, "It is not a regular file, so nothing was removed.");
+    return false;
+  }
+  std::printf("%s written.\n", output_name);
+  return true;
+}
+
+bool write_new(std::span<const unsigned char> image, const fs::path& name,
+               const char* output_name) {
+  const std::optional<fs::path> target = final_target(name);
+  if (!target) {
+    report_open_error();
+    return false;
+  }
+  const std::optional<TemporaryFile> temporary = create_temporary_beside(*target);
+  if (!temporary) {
+    report_open_error();
+    return false;
+  }
+  return write_and_replace(image, *temporary, *target, std::nullopt, Previous::none, output_name);
+}
+
+bool replace_existing(std::span<const unsigned char> image, const FileStatus& existing,
+                      const FileId& input, const fs::path& name, const char* output_name) {
+  // The user must be allowed to write the file itself: that the directory
+  // would let it be replaced is not enough.
+  const int descriptor = open_for_writing(name, OpenMode::existing);
+  if (descriptor < 0) {
+    report_open_error();
+    return false;
+  }
+  // The open file is what counts, should the name have changed meanwhile.
+  const std::optional<FileId> opened = descriptor_id(descriptor);
+  if (!opened || *opened == input) {
+    const int cause = errno;
+    close_file(descriptor);
+    if (opened) {
+      refuse_input(output_name);
+    } else {
+      report_open_error_of(cause);
+    }
+    return false;
+  }
+  // The final target's path must name a place for a file: a link of /proc
+  // to a file without a path, say, names none. (Another run may have put a
+  // new file there since the open, or removed it; the new image takes the
+  // place all the same.)
+  std::optional<TemporaryFile> temporary;
+  const std::optional<fs::path> target = final_target(name);
+  if (target) {
+    const std::optional<FileStatus> at_target = file_status(*target, Links::follow);
+    if (at_target &&
+        (at_target->kind == FileKind::regular || at_target->kind == FileKind::missing)) {
+      temporary = create_temporary_beside(*target);
+    }
+  }
+  if (!temporary) {
+    return write_in_place(image, descriptor, output_name);
+  }
+  close_file(descriptor);
+  return write_and_replace(image, *temporary, *target, existing.permissions, Previous::kept,
+                           output_name);
 }
 
 }  // namespace
 
 void report_open_error() {
+  // The cause first: the flush below fails, and sets errno, when standard
+  // output is closed or full.
+  const int cause = errno;
   // Standard output is buffered; flushing it before every error message keeps
   // a terminal showing the messages in the order they were made.
   std::fflush(stdout);
-  const int saved_errno = errno;
-  std::fprintf(stderr, "Value of errno: %d\n", errno);
+  std::fprintf(stderr, "Value of errno: %d\n", cause);
+  errno = cause;
   std::perror("Error printed by perror");
-  std::fprintf(stderr, "Error opening file: %s\n", std::strerror(saved_errno));
+  std::fprintf(stderr, "Error opening file: %s\n", std::strerror(cause));
 }
 
 std::optional<Image> read_image() {
@@ -71,6 +272,16 @@ std::optional<Image> read_image() {
   // The image moves in one transfer each way; a stream buffer would only
   // split it into more system calls.
   std::setvbuf(file, nullptr, _IONBF, 0);
+
+  // The output must never lead back to this file.
+  const std::optional<FileId> source = stream_id(file);
+  if (!source) {
+    const int cause = errno;
+    std::fclose(file);
+    std::fflush(stdout);
+    std::fprintf(stderr, "Cannot examine zq.nes: %s. Nothing written.\n", std::strerror(cause));
+    return std::nullopt;
+  }
 
   const std::int64_t measured = measure_stream(file);
   if (measured < 0) {
@@ -119,6 +330,7 @@ std::optional<Image> read_image() {
 
   Image image;
   image.size = size;
+  image.source = *source;
   image.bytes.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size) + 1]);
   if (!image.bytes) {
     std::fclose(file);
@@ -148,34 +360,30 @@ std::optional<Image> read_image() {
   return image;
 }
 
-bool write_image(std::span<const unsigned char> image, const char* output_name) {
-  std::FILE* file = std::fopen(output_name, "wb");
-  if (file == nullptr) {
+bool write_image(std::span<const unsigned char> image, const FileId& input,
+                 const char* output_name) {
+  ignore_file_size_signal();
+  const fs::path name(output_name);
+  const std::optional<FileStatus> found = file_status(name, Links::follow);
+  if (!found) {
     report_open_error();
     return false;
   }
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::size_t written = std::fwrite(image.data(), 1, image.size(), file);
-  bool complete = written == image.size();
-  int cause = errno;
-  if (complete && std::fflush(file) != 0) {
-    complete = false;
-    cause = errno;
-  }
-  if (std::fclose(file) != 0 && complete) {
-    complete = false;
-    cause = errno;
-  }
-  if (!complete) {
-    // An incomplete image must not be left to be mistaken for a good one.
-    const Removal removal = remove_incomplete(output_name);
-    std::fflush(stdout);
-    std::fprintf(stderr, "Error writing file %s: %s. %s\n", output_name, std::strerror(cause),
-                 removal_text(removal));
+  if (found->kind != FileKind::missing && found->id == input) {
+    refuse_input(output_name);
     return false;
   }
-  std::printf("%s written.\n", output_name);
-  return true;
+  switch (found->kind) {
+    case FileKind::missing:
+      return write_new(image, name, output_name);
+    case FileKind::regular:
+      return replace_existing(image, *found, input, name, output_name);
+    case FileKind::directory:
+    case FileKind::link:
+    case FileKind::other:
+      break;
+  }
+  return write_directly(image, name, output_name);
 }
 
 }  // namespace zidaza::frontend

@@ -9,25 +9,29 @@
 #include <span>
 
 #include "engine/location_table.h"
+#include "frontend/platform.h"
 
 namespace zidaza::frontend {
 
-// The whole input file, plus one zero byte after it that is never written.
+// The whole input file, plus one zero byte after it that is never written,
+// and which file it came from.
 struct Image {
   std::unique_ptr<unsigned char[]> bytes;
   std::int32_t size = 0;
+  FileId source;
 };
 
 inline constexpr std::int32_t EXPECTED_IMAGE_SIZE = 131088;
 
 // Reads "zq.nes" from the working directory and reports its size on standard
 // output. Returns nothing after printing why when it cannot be opened (the
-// open-error report and the hint), measured, held (no larger than the largest
-// location offset, beyond a signed 32-bit count, or no memory) or read whole.
+// open-error report and the hint), examined, measured, held (no larger than
+// the largest location offset, beyond a signed 32-bit count, or no memory) or
+// read whole.
 std::optional<Image> read_image();
 
-// Prints the three-line report of a failed open on standard error. Call it
-// at once after the open, while errno still holds the cause.
+// Prints the three-line report of a failed open on standard error, naming
+// the cause that errno holds on entry. Call it at once after the open.
 void report_open_error();
 
 // Stores each location's item code from `placement` into `image` at the
@@ -42,11 +46,22 @@ inline void patch_image(std::span<unsigned char> image,
 }
 
 // Writes `image` whole to `output_name` in the working directory and prints
-// "<name> written." on standard output. Returns false after printing why when
-// the file cannot be opened, written whole or closed. After a failed write
-// the regular file that holds the incomplete image is removed (through a
-// symbolic link, the link's target); a device is left alone.
-bool write_image(std::span<const unsigned char> image, const char* output_name);
+// "<name> written." on standard output. Returns false after printing why on
+// standard error when the name leads to the file `input` (zq.nes itself),
+// or the file cannot be opened, written whole or put in place.
+//
+// A regular file, new or replacing one, is first written whole to a
+// temporary file beside it, "<file>.zidaza-<process id>-<count>.tmp", which
+// then takes the final name in one step (through symbolic links, the place
+// of the last link's target), so that the name only ever holds the previous
+// file or the complete image. A failure removes only the temporary file. An
+// existing file must be writable itself, and keeps its permission bits. A
+// device, FIFO or socket is written directly. Where no temporary file can be
+// made beside an existing file, that file is written in place, and emptied
+// when that write fails. A file-size limit makes the write fail (EFBIG)
+// instead of ending the program.
+bool write_image(std::span<const unsigned char> image, const FileId& input,
+                 const char* output_name);
 
 }  // namespace zidaza::frontend
 
