@@ -57,6 +57,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   wineserver_of_prefix -w
 fi
+# One wine server for every run below, kept until the exit: a server that
+# shuts down after each program can drop the next one's connection.
+wineserver_of_prefix -p
 echo "$("$wine" --version 2>/dev/null || echo wine), prefix $WINEPREFIX"
 
 echo "== end-to-end suite against zidaza.exe"
@@ -115,7 +118,47 @@ for seed in "${seeds[@]}"; do
 done
 echo "compared $compared runs (${#seeds[@]} seeds, with and without u): $failures differ;" \
   "$((SECONDS - compare_started)) s"
-if [ "$failures" -ne 0 ]; then
+
+echo "== replacing an existing output"
+# The image goes to a temporary file beside zqr.nes and then takes its place
+# with MoveFileExW; a name that leads to zq.nes itself (the same volume
+# serial number and file index) is refused.
+replace_failures=0
+replace_check() { # what, then a test command that must succeed
+  local what=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $what (kept in $work/replace)"
+    replace_failures=$((replace_failures + 1))
+  fi
+}
+mkdir -p "$work/replace/linux" "$work/replace/windows"
+cp "$work/zq.nes" "$work/replace/linux/"
+cp "$work/zq.nes" "$work/replace/windows/"
+(cd "$work/replace/linux" && "$linux_exe" 42 >../linux.out)
+cd "$work/replace/windows"
+head -c 300000 /dev/zero >zqr.nes
+replace_status=0
+"$wine" "$windows_exe" 42 >../replace.out 2>../replace.err </dev/null || replace_status=$?
+replace_check "a longer zqr.nes: status $replace_status" [ "$replace_status" -eq 0 ]
+replace_check "a longer zqr.nes: messages on standard error" [ ! -s ../replace.err ]
+replace_check "a longer zqr.nes is replaced by the Linux build's image" \
+  cmp -s zqr.nes ../linux/zqr.nes
+replace_check "a longer zqr.nes: the Linux build's standard output, with CR LF" \
+  bash -c 'perl -pe "s/\n/\r\n/" ../linux.out | cmp -s - ../replace.out'
+replace_check "no temporary file is left" [ "$(ls)" = "$(printf 'zq.nes\nzqr.nes')" ]
+for link in hard symbolic; do
+  rm -f zqr.nes
+  if [ "$link" = hard ]; then ln zq.nes zqr.nes; else ln -s zq.nes zqr.nes; fi
+  replace_status=0
+  "$wine" "$windows_exe" 42 >../replace.out 2>../replace.err </dev/null || replace_status=$?
+  replace_check "a $link link to zq.nes: status $replace_status" [ "$replace_status" -eq 1 ]
+  replace_check "a $link link to zq.nes is refused" grep -q 'leads to zq.nes itself' ../replace.err
+  replace_check "a $link link to zq.nes: zq.nes unchanged" cmp -s zq.nes "$work/zq.nes"
+done
+cd "$root"
+echo "replacing: $replace_failures checks failed"
+if [ "$failures" -ne 0 ] || [ "$replace_failures" -ne 0 ]; then
   exit 1
 fi
 rm -rf "$work"
