@@ -378,14 +378,25 @@ std::vector<OutputCase> output_cases() {
              EXPECT_EQ(read_file(dir / "zqr.nes"), expected_output(input, 42));
              EXPECT_EQ(mode_of(dir / "zqr.nes"), new_file_mode());
            }},
-      {.name = "previous_image_replaced_keeps_its_mode",
-       .setup = put_previous,
+      // Run as root, the replacement keeps another user's file that user's.
+      {.name = "previous_image_replaced_keeps_its_mode_and_owner",
+       .setup =
+           [put_previous](const fs::path& dir, const Bytes& input) {
+             put_previous(dir, input);
+             if (::geteuid() == 0) {
+               give_to_unprivileged_user(dir / "zqr.nes");
+             }
+           },
        .status = 0,
        .files = {"zq.nes", "zqr.nes"},
        .check =
            [](const fs::path& dir, const Bytes& input) {
              EXPECT_EQ(read_file(dir / "zqr.nes"), expected_output(input, 42));
              EXPECT_EQ(mode_of(dir / "zqr.nes"), static_cast<fs::perms>(0604));
+             struct stat info {};
+             ASSERT_EQ(::stat((dir / "zqr.nes").c_str(), &info), 0);
+             EXPECT_EQ(info.st_uid, ::geteuid() == 0 ? UNPRIVILEGED_ID : ::geteuid());
+             EXPECT_EQ(info.st_gid, ::geteuid() == 0 ? UNPRIVILEGED_ID : ::getegid());
            }},
       {.name = "previous_image_short_write",
        .setup = put_previous,

@@ -103,15 +103,15 @@ void refuse_input(const char* output_name) {
                output_name);
 }
 
-enum class Previous { none, kept };
-
 // Writes the image into the temporary file and puts it in the place of
-// `target`. On any failure only the temporary file is removed.
+// `target`, with the owner and permission bits of the file it `replaced`
+// (none for a new file). On any failure only the temporary file is removed.
 bool write_and_replace(std::span<const unsigned char> image, const TemporaryFile& temporary,
-                       const fs::path& target, const std::optional<std::uint32_t>& permissions,
-                       Previous previous, const char* output_name) {
-  bool done = (!permissions || set_permissions(temporary.descriptor, *permissions)) &&
-              write_whole(temporary.descriptor, image);
+                       const fs::path& target, const FileStatus* replaced,
+                       const char* output_name) {
+  bool done =
+      (replaced == nullptr || copy_owner_and_permissions(temporary.descriptor, *replaced)) &&
+      write_whole(temporary.descriptor, image);
   int cause = errno;
   if (!close_file(temporary.descriptor) && done) {
     done = false;
@@ -125,7 +125,7 @@ bool write_and_replace(std::span<const unsigned char> image, const TemporaryFile
     std::printf("%s written.\n", output_name);
     return true;
   }
-  const std::string kept = previous == Previous::kept ? std::string(output_name) : std::string();
+  const std::string kept = replaced != nullptr ? std::string(output_name) : std::string();
   std::string outcome;
   if (remove_file(temporary.path)) {
     outcome = kept.empty()
@@ -199,7 +199,7 @@ bool write_new(std::span<const unsigned char> image, const fs::path& name,
     report_open_error();
     return false;
   }
-  return write_and_replace(image, *temporary, *target, std::nullopt, Previous::none, output_name);
+  return write_and_replace(image, *temporary, *target, nullptr, output_name);
 }
 
 bool replace_existing(std::span<const unsigned char> image, const FileStatus& existing,
@@ -240,8 +240,7 @@ bool replace_existing(std::span<const unsigned char> image, const FileStatus& ex
     return write_in_place(image, descriptor, output_name);
   }
   close_file(descriptor);
-  return write_and_replace(image, *temporary, *target, existing.permissions, Previous::kept,
-                           output_name);
+  return write_and_replace(image, *temporary, *target, &existing, output_name);
 }
 
 }  // namespace

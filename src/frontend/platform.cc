@@ -211,6 +211,8 @@ std::optional<FileStatus> file_status(const fs::path& path, Links links) {
   status.id =
       FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   status.permissions = static_cast<std::uint32_t>(info.st_mode) & 07777U;
+  status.owner = static_cast<std::uint32_t>(info.st_uid);
+  status.group = static_cast<std::uint32_t>(info.st_gid);
   return status;
 #endif
 }
@@ -303,13 +305,18 @@ bool write_whole(int descriptor, std::span<const unsigned char> bytes) {
   return true;
 }
 
-bool set_permissions(int descriptor, std::uint32_t permissions) {
+bool copy_owner_and_permissions(int descriptor, const FileStatus& like) {
 #if defined(_WIN32)
   (void)descriptor;
-  (void)permissions;
+  (void)like;
   return true;
 #else
-  return fchmod(descriptor, static_cast<mode_t>(permissions)) == 0;
+  // Only root may give a file away; anyone else keeps the new file. The
+  // owner goes first, as a change of owner clears the set-id bits.
+  if (fchown(descriptor, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+    // Not allowed: the new file stays the running user's.
+  }
+  return fchmod(descriptor, static_cast<mode_t>(like.permissions)) == 0;
 #endif
 }
 

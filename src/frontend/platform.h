@@ -44,10 +44,12 @@ enum class FileKind {
 
 struct FileStatus {
   FileKind kind = FileKind::missing;
-  // Set for every kind but missing when links are followed.
+  // Set for every kind but missing (and, on Windows, link).
   FileId id;
-  // The permission bits (POSIX mode & 07777); 0 on Windows.
+  // The permission bits (POSIX mode & 07777), owner and group; 0 on Windows.
   std::uint32_t permissions = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 enum class Links { follow, no_follow };
@@ -83,9 +85,12 @@ std::optional<FileId> descriptor_id(int descriptor);
 // interruptions. Returns false, with errno set, when a write fails.
 bool write_whole(int descriptor, std::span<const unsigned char> bytes);
 
-// Gives the open file the permission bits `permissions` (POSIX; does nothing
-// on Windows, where a replacing file is created writable as its target was).
-bool set_permissions(int descriptor, std::uint32_t permissions);
+// Gives the open file the permission bits of `like`, and its owner and group
+// where the system allows it (a run as root); a file of the running user
+// stays so otherwise. Returns false when the permission bits cannot be set.
+// Does nothing on Windows, where a replacing file is created writable as its
+// target was.
+bool copy_owner_and_permissions(int descriptor, const FileStatus& like);
 
 // Cuts or extends the open file to `size` bytes.
 bool truncate_file(int descriptor, std::int64_t size);
