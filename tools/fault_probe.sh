@@ -2,14 +2,19 @@
 # Runs the program through every fault case of docs/reliability.md, each in a
 # fresh directory, and prints the status, both streams, whether zq.nes stayed
 # the same and what is left on disk. Run as root (the permission cases drop to
-# uid 65534 with setpriv; util-linux provides setpriv and prlimit).
+# uid 65534 with setpriv; util-linux provides setpriv and prlimit; the kill
+# cases hold the program with strace).
 #   tools/fault_probe.sh [path/to/zidaza]        (default: build/zidaza)
 set -u
 Z=$(realpath "${1:-build/zidaza}")
 NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 # A file-size limit in bytes, with SIGXFSZ ignored so that writes come up short.
-limit() { echo "trap '' XFSZ; exec prlimit --fsize=$1 $Z 42"; }
+limit() { echo "trap '' XFSZ; exec prlimit --fsize=$1 $Z ${2:-42}"; }
+# The same limit with SIGXFSZ left to its default action.
+limit_default() { echo "trap - XFSZ; exec prlimit --fsize=$1 $Z 42"; }
 img() { head -c "$1" /dev/urandom >zq.nes; }
+# A previous good image of seed 7 under zqr.nes, mode 604.
+previous() { "$Z" 7 >/dev/null && chmod 604 zqr.nes; }
 cases=0
 
 run() { # name, setup (shell text), command...
@@ -53,9 +58,88 @@ run "zqr.nes -> /dev/full" 'img 131088; ln -s /dev/full zqr.nes' "$Z" 42
 for l in 131088 131087 65544 4096; do
   run "file-size limit $l" 'img 131088' bash -c "$(limit $l)"
 done
+# The output name leads to zq.nes itself.
+for l in 0 65536; do
+  for how in 'ln' 'ln -s'; do
+    for name in zqr.nes zqr42.nes; do
+      args=42
+      [ "$name" = zqr42.nes ] && args='42 s'
+      if [ "$l" = 0 ]; then
+        run "$how zq.nes $name; zidaza $args" "img 131088; $how zq.nes $name" "$Z" $args
+      else
+        run "$how zq.nes $name; zidaza $args, limit $l" "img 131088; $how zq.nes $name" \
+          bash -c "$(limit "$l" "$args")"
+      fi
+    done
+  done
+done
+run "zqr.nes -> other.nes -> zq.nes" \
+  'img 131088; ln -s "$PWD/zq.nes" other.nes; ln -s other.nes zqr.nes' "$Z" 42
+run "zqr.nes a hard link to b.nes" 'img 131088; echo old >b.nes; ln b.nes zqr.nes' "$Z" 42
+run "zqr.nes a hard link to b.nes, limit 65536" \
+  'img 131088; echo old >b.nes; ln b.nes zqr.nes' bash -c "$(limit 65536)"
+run "previous zqr.nes (mode 604)" 'img 131088; previous' "$Z" 42
+run "previous zqr.nes, limit 65536" 'img 131088; previous' bash -c "$(limit 65536)"
+run "limit 65536, SIGXFSZ default" 'img 131088' bash -c "$(limit_default 65536)"
+run "previous zqr.nes, limit 65536, SIGXFSZ default" 'img 131088; previous' \
+  bash -c "$(limit_default 65536)"
+run "zqr.nes -> flash/game.nes (mode 640)" \
+  'img 131088; mkdir flash; echo old >flash/game.nes; chmod 640 flash/game.nes; ln -s flash/game.nes zqr.nes' \
+  "$Z" 42
 run "zqr.nes -> flash/game.nes, limit 65536" \
   'img 131088; mkdir flash; echo old >flash/game.nes; ln -s flash/game.nes zqr.nes' \
   bash -c "$(limit 65536)"
+run "zqr.nes -> flash/new.nes (dangling)" 'img 131088; mkdir flash; ln -s flash/new.nes zqr.nes' \
+  "$Z" 42
+run "zqr.nes -> flash/new.nes (dangling), limit 65536" \
+  'img 131088; mkdir flash; ln -s flash/new.nes zqr.nes' bash -c "$(limit 65536)"
+# The run's directory lies in one that only root may search; the user's shell
+# is already inside it.
+run "zqr.nes -> flash/game.nes beyond a directory the user cannot search, limit 65536" \
+  'mkdir -p locked/work/flash && chmod 700 locked && cd locked/work && img 131088 &&
+   echo old >flash/game.nes && ln -s flash/game.nes zqr.nes && chown -R 65534:65534 . && cd ../..' \
+  bash -c "cd locked/work && exec ${NOBODY[*]} bash -c \"$(limit 65536)\""
+run "zqr.nes -> /dev/stdout into log, limit 65536" 'img 131088; ln -s /dev/stdout zqr.nes' \
+  bash -c "($(limit 65536)) >log; echo \"log: \$(wc -c <log) bytes, \$(tail -n 1 log)\""
+run "zqr.nes -> /dev/null" 'img 131088; ln -s /dev/null zqr.nes' "$Z" 42
+run "zqr.nes a FIFO with a reader" 'img 131088; mkfifo zqr.nes' \
+  bash -c "cat zqr.nes | wc -c >fifo.count & $Z 42; wait; echo \"reader got \$(cat fifo.count) bytes\"; rm fifo.count"
+run "writable zqr.nes of the user in a directory the user may not write" \
+  'img 131088; head -c 200000 /dev/zero >zqr.nes; chmod 640 zqr.nes; chown 65534:65534 zqr.nes' \
+  "${NOBODY[@]}" "$Z" 42
+run "the same, limit 65536" \
+  'img 131088; head -c 200000 /dev/zero >zqr.nes; chmod 640 zqr.nes; chown 65534:65534 zqr.nes' \
+  "${NOBODY[@]}" bash -c "$(limit 65536)"
+# The open report with standard output closed and full.
+for redirect in '>&-' '>/dev/full'; do
+  run "no zq.nes, standard output $redirect" ':' bash -c "exec $Z 42 $redirect"
+  run "directory zqr.nes, standard output $redirect" 'img 131088; mkdir zqr.nes' \
+    bash -c "exec $Z 42 $redirect"
+  run "write-protected zqr.nes, standard output $redirect" \
+    'img 131088; head -c 1000 /dev/zero >zqr.nes; chmod 444 zqr.nes; chown 65534:65534 . zq.nes zqr.nes' \
+    "${NOBODY[@]}" bash -c "exec $Z 42 $redirect"
+done
+# Killed while held by strace at the write of the image, or at the rename.
+for at in write rename; do
+  run "previous zqr.nes, killed at the $at" 'img 131088; previous' bash -c "
+    strace -o /dev/null -e trace=$at -e inject=$at:delay_enter=60s $Z 42 & tracer=\$!
+    for try in \$(seq 1000); do
+      ls zqr.nes.zidaza-*.tmp >/dev/null 2>&1 &&
+        { [ $at = write ] || [ \$(stat -c %s zqr.nes.zidaza-*.tmp) = 131088 ]; } && break
+      sleep 0.01
+    done
+    pid=\$(ls zqr.nes.zidaza-*.tmp 2>/dev/null | sed 's/.*zidaza-\\([0-9]*\\)-.*/\\1/')
+    [ -n \"\$pid\" ] || echo 'no temporary file within 10 s'
+    kill -KILL \$pid \$tracer; wait; sleep 0.1; echo killed \${pid:-the tracer}"
+done
+run "20 rounds of 4 good and 4 failing runs at once" 'img 131088' bash -c "
+  for round in \$(seq 20); do
+    for i in 1 2 3 4; do $Z 42 >/dev/null 2>&1 & bash -c \"$(limit 65536)\" >/dev/null 2>&1 & done
+    wait
+    cmp -s zqr.nes good.nes 2>/dev/null || [ \$round = 1 ] || echo \"round \$round: zqr.nes changed\"
+    cp zqr.nes good.nes 2>/dev/null || echo \"round \$round: no zqr.nes\"
+  done
+  rm good.nes; echo \$round rounds"
 # The seed forms, each as one command line.
 while read -r -a words; do
   run "arguments: ${words[*]}" 'img 131088' "$Z" "${words[@]}"
