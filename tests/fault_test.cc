@@ -1,8 +1,9 @@
 // The built program facing faults a user's machine can throw at it: files it
-// may not read or write, links, a full disk, a file-size limit, and arguments
-// of unusual length or encoding. Every case checks the status, both streams,
-// that zq.nes is unchanged, and that no file is left that is not a complete,
-// correct image.
+// may not read or write, links, a full disk, a file-size limit, kills, runs
+// at once, a closed or full standard output, and arguments of unusual length
+// or encoding. Every case checks the status, both streams, that zq.nes is
+// unchanged, and that no file is left that is not a complete, correct image
+// (or, after a kill, the run's recognisable temporary file).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -527,7 +528,7 @@ TEST_P(Outputs, NeverLoseTheInputOrAPreviousFile) {
 
 const auto kCaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
-INSTANTIATE_TEST_SUITE_P(Input, Outputs, ::testing::ValuesIn(input_cases()), kCaseName);
+INSTANTIATE_TEST_SUITE_P(InputFaults, Outputs, ::testing::ValuesIn(input_cases()), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Faults, Outputs, ::testing::ValuesIn(output_cases()), kCaseName);
 
 TEST_F(Faults, AFifoIsWrittenAsItIs) {
