@@ -627,6 +627,7 @@ class OpenReport : public Faults, public ::testing::WithParamInterface<ReportCas
 // Flushing a closed or full standard output fails too, with errno 9 or 28;
 // the report must still name what the open failed with.
 TEST_P(OpenReport, NamesTheOpensOwnCause) {
+  SKIP_UNLESS_NATIVE_POSIX();
   const ReportCase& c = GetParam();
   RunOptions options{.standard_output = c.standard_output};
   if (c.error == ENOENT) {
