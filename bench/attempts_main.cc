@@ -1,14 +1,12 @@
 // zidaza_attempts [N]: for the seeds 1 to N (100000 by default), with and
 // without more_upgrades, prints how many placement attempts the runs take,
 // then counts the ways of choosing four key item locations that pass the
-// check. Exits with 1 if counting the attempts ever changed a placement, or
-// if the engine and the literal rules ever disagree.
+// check. Exits with 1 if the engine and the literal rules ever disagree.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "bench/attempt_count.h"
 #include "bench/attempt_distribution.h"
 #include "bench/key_location_census.h"
 #include "bench/textbook_placement.h"
@@ -24,24 +22,15 @@ using engine::MoreUpgrades;
 constexpr std::uint32_t kDefaultSeeds = 100000;
 constexpr std::uint32_t kTextbookSeeds = 1000;
 
-// Attempts of the runs with seeds 1 to `seeds`; empty when a counted run
-// ends at another placement than randomize_placement.
+// Attempts of the runs with seeds 1 to `seeds`; empty when the engine and
+// the textbook variant disagree on one.
 std::vector<std::int32_t> attempts_of_seeds(std::uint32_t seeds, MoreUpgrades more_upgrades) {
   std::vector<std::int32_t> attempts;
   attempts.reserve(seeds);
   for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
-    engine::Placement counted = engine::starting_items;
-    engine::GlibcRandom counted_source(seed);
-    attempts.push_back(counted_randomize_placement(counted, more_upgrades, counted_source));
-
     engine::Placement placed = engine::starting_items;
     engine::GlibcRandom source(seed);
-    engine::randomize_placement(placed, more_upgrades, source);
-    if (placed != counted) {
-      std::fprintf(stderr, "Seed %u: counting the attempts changed the placement.\n",
-                   static_cast<unsigned>(seed));
-      return {};
-    }
+    attempts.push_back(engine::randomize_placement(placed, more_upgrades, source));
 #if defined(__GLIBC__)
     // Where std::rand is the generator that GlibcRandom rebuilds, the first
     // runs are also checked against the textbook variant, which shares

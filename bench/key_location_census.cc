@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "bench/textbook_placement.h"
 #include "engine/location_table.h"
 #include "engine/reachability.h"
+#include "support/literal_rules.h"
 
 namespace zidaza::bench {
 namespace {
@@ -36,14 +36,14 @@ std::array<std::size_t, kLocations> row_classes() {
 // location: the first way of each combination is judged, the rest alike.
 class VerdictMemo {
  public:
-  TextbookVerdict verdict(const engine::KeyLocations& key_loc) {
+  testing::LiteralVerdict verdict(const engine::KeyLocations& key_loc) {
     std::size_t index = 0;
     for (const std::int32_t loc : key_loc) {
       index = index * kLocations + classes_[static_cast<std::size_t>(loc)];
     }
     Entry& entry = entries_[index];
     if (!entry.known) {
-      entry.verdict = textbook_check(key_loc);
+      entry.verdict = testing::literal_check(key_loc);
       entry.known = true;
     }
     return entry.verdict;
@@ -52,7 +52,7 @@ class VerdictMemo {
  private:
   struct Entry {
     bool known = false;
-    TextbookVerdict verdict;
+    testing::LiteralVerdict verdict;
   };
 
   std::array<std::size_t, kLocations> classes_ = row_classes();
@@ -74,7 +74,7 @@ KeyLocationCensus count_passing_key_locations() {
             continue;
           }
           const engine::KeyLocations key_loc = {a, b, c, d};
-          const TextbookVerdict verdict = memo.verdict(key_loc);
+          const testing::LiteralVerdict verdict = memo.verdict(key_loc);
           ++census.ways;
           if (verdict.accepted == 1) {
             ++census.passing;

@@ -10,11 +10,11 @@ namespace zidaza::bench {
 struct KeyLocationCensus {
   // 37 * 36 * 35 * 34 ways, the key items taken in key_items order.
   std::int64_t ways = 0;
-  // Ways that textbook_check accepts.
+  // Ways that the literal check accepts.
   std::int64_t passing = 0;
   // The latest sweep at which a passing way collects its last key item.
   std::int32_t latest_final_sweep = 0;
-  // Ways on which check_reachability and textbook_check disagree.
+  // Ways on which check_reachability and the literal check disagree.
   std::int64_t disagreements = 0;
 };
 

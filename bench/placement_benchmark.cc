@@ -3,13 +3,13 @@
 // textbook variant it replaces, and the bare draws of the same runs.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "bench/attempt_count.h"
 #include "bench/textbook_placement.h"
 #include "engine/glibc_random.h"
 #include "engine/location_table.h"
@@ -64,8 +64,8 @@ std::vector<std::int64_t> draws_per_seed(MoreUpgrades more_upgrades) {
   for (std::size_t s = 0; s < kSeedCount; ++s) {
     engine::Placement placement = engine::starting_items;
     engine::GlibcRandom generator(spread_seed(s));
-    draws[s] = draws_of_run(counted_randomize_placement(placement, more_upgrades, generator),
-                            more_upgrades);
+    draws[s] = engine::draws_of_run(
+        engine::randomize_placement(placement, more_upgrades, generator), more_upgrades);
   }
   return draws;
 }
@@ -77,13 +77,14 @@ enum class Reduce { no, yes };
 
 template <Reduce reduce>
 void bare_draws(benchmark::State& state) {
-  constexpr std::size_t kAttemptDraws = engine::placement_detail::kAttemptDraws;
+  // The draws of one attempt: its shuffle pass and its copy choice.
+  constexpr std::size_t kAttemptDraws = engine::NUM_LOCATIONS * (1 + engine::NUM_KEY_ITEMS);
   constexpr auto kAttempt = static_cast<std::int64_t>(kAttemptDraws);
   const std::vector<std::int64_t> draws = draws_per_seed(upgrades_of(state));
   for (auto _ : state) {
     for (std::size_t s = 0; s < kSeedCount; ++s) {
       engine::GlibcRandom generator(spread_seed(s));
-      engine::placement_detail::Draws<kAttemptDraws> made;
+      std::array<std::uint8_t, (kAttemptDraws + 15) / 16 * 16> made;
       std::uint32_t sum = 0;
       std::int64_t left = draws[s];
       // The upgrade draws first, one by one.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "support/literal_rules.h"
+
 namespace zidaza::bench {
 namespace {
 
@@ -21,28 +23,6 @@ void textbook_shuffle_pass(std::span<ItemCode, NUM_LOCATIONS> placement) {
 }
 
 }  // namespace
-
-TextbookVerdict textbook_check(const engine::KeyLocations& key_loc) {
-  std::array<ItemCode, engine::REQ_SLOTS> collected = {engine::NO_ITEM, engine::NO_ITEM,
-                                                       engine::NO_ITEM, engine::NO_ITEM};
-  std::size_t collected_count = 0;
-  TextbookVerdict verdict;
-  for (std::int32_t sweep = 1; sweep <= NUM_LOCATIONS; ++sweep) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if (engine::item_collected(key_items[k], collected, engine::REQ_SLOTS) == 1) {
-        continue;
-      }
-      const auto loc = static_cast<std::size_t>(key_loc[k]);
-      if (engine::item_col(collected, engine::req[loc], engine::alt_req[loc], engine::REQ_SLOTS,
-                           engine::REQ_SLOTS) == 1) {
-        collected[collected_count++] = key_items[k];
-        verdict.last_collecting_sweep = sweep;
-      }
-    }
-  }
-  verdict.accepted = collected_count == NUM_KEY_ITEMS ? 1 : 0;
-  return verdict;
-}
 
 std::int32_t textbook_randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement,
                                           engine::MoreUpgrades more_upgrades, unsigned seed) {
@@ -76,7 +56,7 @@ std::int32_t textbook_randomize_placement(std::span<ItemCode, NUM_LOCATIONS> pla
         }
       }
     }
-    if (textbook_check(key_loc).accepted == 1) {
+    if (testing::literal_check(key_loc).accepted == 1) {
       return attempts;
     }
   }

@@ -1,9 +1,7 @@
 // Drives the requirement test with arbitrary rows, collected lists and
 // lengths, and the reachability check with arbitrary chosen locations, and
-// compares both with a plain reading of their rules: a row is met when each
-// of its slots asks for nothing or for a collected code, an alternative row
-// counts only when it asks for something, and the check makes 37 sweeps over
-// the key items.
+// compares both with the literal reading of their rules in
+// tests/support/literal_rules.h.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include "engine/location_table.h"
 #include "engine/reachability.h"
 #include "engine/requirement.h"
+#include "support/literal_rules.h"
 
 namespace {
 
@@ -51,87 +50,6 @@ std::vector<ItemCode> codes(Bytes& in, std::size_t count) {
 // A length from -3 to 8: below zero, within the sequences and beyond them.
 std::int32_t length_from(std::uint8_t byte) { return static_cast<std::int32_t>(byte % 12) - 3; }
 
-bool contains(std::span<const ItemCode> list, std::size_t count, ItemCode code) {
-  for (std::size_t j = 0; j < count && j < list.size(); ++j) {
-    if (list[j] == code) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::size_t clamp_length(std::int32_t length, std::size_t size) {
-  if (length <= 0) {
-    return 0;
-  }
-  return static_cast<std::size_t>(length) < size ? static_cast<std::size_t>(length) : size;
-}
-
-// A row is met when every one of its first `row_length` slots asks for
-// nothing while at least one collected entry is looked at, or asks for a code
-// among the entries looked at. A row shorter than `row_length` is not met.
-bool row_met(std::span<const ItemCode> collected, std::int32_t collected_length,
-             std::span<const ItemCode> row, std::int32_t row_length) {
-  if (row_length <= 0) {
-    return true;
-  }
-  if (static_cast<std::size_t>(row_length) > row.size()) {
-    return false;
-  }
-  const std::size_t looked_at = clamp_length(collected_length, collected.size());
-  for (std::size_t i = 0; i < static_cast<std::size_t>(row_length); ++i) {
-    const bool met = row[i] == NO_ITEM ? looked_at > 0 : contains(collected, looked_at, row[i]);
-    if (!met) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::int32_t reference_item_col(std::span<const ItemCode> collected,
-                                std::span<const ItemCode> req_row,
-                                std::span<const ItemCode> alt_row, std::int32_t collected_length,
-                                std::int32_t row_length) {
-  if (row_met(collected, collected_length, req_row, row_length)) {
-    return 1;
-  }
-  bool asks = false;
-  for (std::size_t i = 0; i < clamp_length(row_length, alt_row.size()); ++i) {
-    asks = asks || alt_row[i] != NO_ITEM;
-  }
-  return asks && row_met(collected, collected_length, alt_row, row_length) ? 1 : 0;
-}
-
-std::int32_t reference_item_collected(ItemCode item, std::span<const ItemCode> list,
-                                      std::int32_t length) {
-  return contains(list, clamp_length(length, list.size()), item) ? 1 : 0;
-}
-
-// The check as the rules state it: 37 sweeps, each visiting the key items in
-// order and collecting one when its chosen location can be reached with what
-// has been collected so far. A location outside the table is never reached.
-std::int32_t reference_check(const zidaza::engine::KeyLocations& key_loc) {
-  using namespace zidaza::engine;
-  std::array<ItemCode, REQ_SLOTS> collected = {NO_ITEM, NO_ITEM, NO_ITEM, NO_ITEM};
-  std::size_t count = 0;
-  for (int sweep = 0; sweep < NUM_LOCATIONS; ++sweep) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if (reference_item_collected(key_items[k], collected, REQ_SLOTS) == 1) {
-        continue;
-      }
-      const std::int32_t loc = key_loc[k];
-      if (loc < 0 || loc >= NUM_LOCATIONS) {
-        continue;
-      }
-      const auto row = static_cast<std::size_t>(loc);
-      if (reference_item_col(collected, req[row], alt_req[row], REQ_SLOTS, REQ_SLOTS) == 1) {
-        collected[count++] = key_items[k];
-      }
-    }
-  }
-  return count == NUM_KEY_ITEMS ? 1 : 0;
-}
-
 [[noreturn]] void fail(const char* what, std::int32_t got, std::int32_t want) {
   std::fprintf(stderr, "%s: got %d, want %d\n", what, got, want);
   std::abort();
@@ -153,12 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int32_t col = item_col(collected, req_row, alt_row, collected_length, row_length);
   const std::int32_t col_want =
-      reference_item_col(collected, req_row, alt_row, collected_length, row_length);
+      zidaza::testing::literal_item_col(collected, req_row, alt_row, collected_length, row_length);
   if (col != col_want) {
     fail("item_col", col, col_want);
   }
   const std::int32_t has = item_collected(item, collected, collected_length);
-  const std::int32_t has_want = reference_item_collected(item, collected, collected_length);
+  const std::int32_t has_want =
+      zidaza::testing::literal_item_collected(item, collected, collected_length);
   if (has != has_want) {
     fail("item_collected", has, has_want);
   }
@@ -190,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry = static_cast<std::int32_t>(in.next() % 41) - 2;
   }
   const std::int32_t verdict = check_reachability(key_loc);
-  const std::int32_t verdict_want = reference_check(key_loc);
+  const std::int32_t verdict_want = zidaza::testing::literal_check(key_loc).accepted;
   if (verdict != verdict_want) {
     fail("check_reachability", verdict, verdict_want);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/glibc_random.h"
+#include "support/literal_rules.h"
 #include "support/scripted_draws.h"
 
 namespace zidaza::engine {
@@ -124,24 +125,6 @@ TEST(ChooseKeyCopies, LastLandingDrawWinsOverTheLowestCopy) {
   }
 }
 
-// The check as the rules state it: 37 full sweeps with the requirement test.
-std::int32_t literal_check(const KeyLocations& key_loc) {
-  std::array<ItemCode, REQ_SLOTS> collected = {NO_ITEM, NO_ITEM, NO_ITEM, NO_ITEM};
-  std::size_t count = 0;
-  for (int sweep = 0; sweep < NUM_LOCATIONS; ++sweep) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if (item_collected(key_items[k], collected, REQ_SLOTS) == 1) {
-        continue;
-      }
-      const auto loc = static_cast<std::size_t>(key_loc[k]);
-      if (item_col(collected, req[loc], alt_req[loc], REQ_SLOTS, REQ_SLOTS) == 1) {
-        collected[count++] = key_items[k];
-      }
-    }
-  }
-  return count == NUM_KEY_ITEMS ? 1 : 0;
-}
-
 TEST(CheckReachability, AgreesWithTheFullSweepsForEveryKindOfLocation) {
   // The verdict depends on the rows alone, so one location per distinct pair
   // of rows stands for all locations with those rows.
@@ -160,7 +143,7 @@ TEST(CheckReachability, AgreesWithTheFullSweepsForEveryKindOfLocation) {
       for (std::int32_t c : representatives) {
         for (std::int32_t d : representatives) {
           const KeyLocations key_loc = {a, b, c, d};
-          ASSERT_EQ(check_reachability(key_loc), literal_check(key_loc))
+          ASSERT_EQ(check_reachability(key_loc), zidaza::testing::literal_check(key_loc).accepted)
               << a << " " << b << " " << c << " " << d;
         }
       }

@@ -154,10 +154,11 @@ KeyLocations choose_key_copies(std::span<const ItemCode, NUM_LOCATIONS> placemen
 
 // Shuffles, then makes placement attempts until the four chosen copies can all
 // be collected. Changes the placement in place; `source` must be freshly
-// seeded and nothing else may draw from it meanwhile.
+// seeded and nothing else may draw from it meanwhile. Returns the number of
+// placement attempts made, the accepted one included (at least 1).
 template <DrawSource Source>
-void randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement, MoreUpgrades more_upgrades,
-                         Source& source) {
+std::int32_t randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement,
+                                 MoreUpgrades more_upgrades, Source& source) {
   using namespace placement_detail;
   if (more_upgrades == MoreUpgrades::on) {
     replace_missiles(placement, source);
@@ -171,7 +172,7 @@ void randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement, MoreUpgra
   }
   Draws<kPassDraws> pass_draws;
   Draws<kChoiceDraws> choice_draws;
-  for (;;) {
+  for (std::int32_t attempts = 1;; ++attempts) {
     draw_locations<kPassDraws>(source, pass_draws);
     shuffle_with(placement, pass_draws, 0);
     // Most shuffles leave no choice of copies that could pass, so the attempt
@@ -184,9 +185,18 @@ void randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement, MoreUpgra
     draw_locations<kChoiceDraws>(source, choice_draws);
     const KeyLocations key_loc = choose_with(placement, choice_draws, 0);
     if (check_reachability(key_loc) == 1) {
-      return;
+      return attempts;
     }
   }
+}
+
+// The draws that a run makes when its placement is accepted at attempt
+// `attempts`: one per replaced missile with more upgrades, 37 per shuffle
+// pass and 148 per copy choice.
+constexpr std::int64_t draws_of_run(std::int32_t attempts, MoreUpgrades more_upgrades) {
+  constexpr std::int64_t kPerAttempt = std::int64_t{NUM_LOCATIONS} * (1 + NUM_KEY_ITEMS);
+  const std::int64_t upgrades = more_upgrades == MoreUpgrades::on ? MISSILE_REPLACEMENTS : 0;
+  return upgrades + SHUFFLE_PASSES * std::int64_t{NUM_LOCATIONS} + attempts * kPerAttempt;
 }
 
 // Returns the placement that a run seeded with `seed` settles on: the

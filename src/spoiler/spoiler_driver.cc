@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/run_settings.h"
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
 #include "engine/placement.h"
-#include "engine/spoiler_table.h"
-#include "frontend/seed.h"
 #include "spoiler/spoiler_format.h"
 
 namespace zidaza::spoiler {
@@ -24,16 +26,17 @@ constexpr const char* kUsage =
 enum class Form { table, csv };
 
 struct Settings {
-  std::uint32_t seed = 0;
-  engine::MoreUpgrades more_upgrades = engine::MoreUpgrades::off;
   Form form = Form::table;
   bool help = false;
   const char* unknown_flag = nullptr;
+  // The words that are not this program's own flags, read as zidaza reads
+  // its arguments.
+  std::vector<std::string_view> run_words;
 };
 
 Settings read_arguments(std::span<const char* const> args) {
   Settings settings;
-  for (const char* arg : args.subspan(1)) {
+  for (const char* arg : args.empty() ? args : args.subspan(1)) {
     const std::string_view word = arg;
     if (word == "--csv") {
       settings.form = Form::csv;
@@ -43,10 +46,8 @@ Settings read_arguments(std::span<const char* const> args) {
       if (settings.unknown_flag == nullptr) {
         settings.unknown_flag = arg;
       }
-    } else if (word == "u" || word == "more_upgrades") {
-      settings.more_upgrades = engine::MoreUpgrades::on;
     } else {
-      settings.seed = frontend::parse_seed(word);
+      settings.run_words.push_back(word);
     }
   }
   return settings;
@@ -54,33 +55,32 @@ Settings read_arguments(std::span<const char* const> args) {
 
 }  // namespace
 
-frontend::ExitStatus run(std::span<const char* const> args) {
-  Settings settings = read_arguments(args);
+core::ExitStatus run(std::span<const char* const> args) {
+  const Settings settings = read_arguments(args);
   if (settings.unknown_flag != nullptr) {
     std::fprintf(stderr, "zidaza-spoiler: unknown option %s\n%s", settings.unknown_flag, kUsage);
-    return frontend::ExitStatus::failure;
+    return core::ExitStatus::failure;
   }
   if (settings.help) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? frontend::ExitStatus::success : frontend::ExitStatus::failure;
+    return std::fflush(stdout) == 0 ? core::ExitStatus::success : core::ExitStatus::failure;
   }
 
   // In CSV form standard output holds nothing but the CSV, so the notes
   // about the run go to standard error.
   std::FILE* notes = settings.form == Form::csv ? stderr : stdout;
-  if (settings.seed == 0) {
-    std::fputs("Generating a seed based on time (seconds since Epoch).\n", notes);
-    settings.seed = frontend::seed_from_clock();
+  const core::SeedFallback fallback = core::clock_fallback();
+  const core::RunSettings run = core::settle_run(settings.run_words, fallback);
+  if (run.seed_source == core::SeedSource::fallback) {
+    std::fprintf(notes, "%s\n", std::string(fallback.note).c_str());
   }
-  if (settings.more_upgrades == engine::MoreUpgrades::on) {
-    std::fputs("Replacing some missiles with random upgrades.\n", notes);
+  if (run.more_upgrades == engine::MoreUpgrades::on) {
+    std::fprintf(notes, "%s\n", std::string(core::kMoreUpgradesNote).c_str());
   }
-  const engine::Placement placement =
-      engine::placement_for_seed(settings.seed, settings.more_upgrades);
-  std::fprintf(notes, "Your seed number is: %d\n",
-               static_cast<int>(frontend::signed_seed(settings.seed)));
+  const engine::Placement placement = engine::placement_for_seed(run.seed, run.more_upgrades);
+  std::fprintf(notes, "%s\n", run.seed_line.c_str());
   std::fprintf(notes, "Check code: %s\n",
-               engine::check_code_text(engine::check_code(placement)).c_str());
+               core::check_code_text(engine::check_code(placement)).c_str());
 
   std::string body;
   if (settings.form == Form::csv) {
@@ -95,9 +95,9 @@ frontend::ExitStatus run(std::span<const char* const> args) {
   if (written != body.size() || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     const int cause = errno;
     std::fprintf(stderr, "zidaza-spoiler: cannot write the spoiler: %s\n", std::strerror(cause));
-    return frontend::ExitStatus::failure;
+    return core::ExitStatus::failure;
   }
-  return frontend::ExitStatus::success;
+  return core::ExitStatus::success;
 }
 
 }  // namespace zidaza::spoiler

@@ -5,20 +5,17 @@
 
 #include <span>
 
-#include "frontend/exit_status.h"
+#include "core/exit_status.h"
 
 namespace zidaza::spoiler {
 
 // Runs zidaza-spoiler on the command-line words `args`, the program's own
-// name first: "SEED [u] [--csv]" in any order. The seed is read as zidaza
-// reads it, the last one winning; a seed that reads as 0, or none, takes the
-// clock, and the run says so. "u" or "more_upgrades" asks for more upgrades.
-// Prints the seed line, the check code and the table on standard output, or
-// with --csv the CSV there and the seed line and check code on standard
-// error. --help prints the usage on standard output; any other word starting
-// with "--" prints it on standard error and fails. Fails as well when the
-// output cannot be written whole.
-frontend::ExitStatus run(std::span<const char* const> args);
+// name first, as its usage text (shown by --help) describes them: the words
+// that do not start with "--" are read as zidaza reads its arguments, and
+// the run's seed line and check code come before the table (or, with --csv,
+// go to standard error). Fails after printing why on an unknown "--" word or
+// when the output cannot be written whole.
+core::ExitStatus run(std::span<const char* const> args);
 
 }  // namespace zidaza::spoiler
 

@@ -9,18 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/run_settings.h"
 #include "engine/placement.h"
 
 namespace zidaza::web {
-
-// Whether the download is named after the seed, as save_seed does.
-enum class SaveSeed { off, on };
 
 struct PageSettings {
   // The seed field as typed; empty or reading as 0 takes `clock_seed`.
   std::string_view seed_text;
   engine::MoreUpgrades more_upgrades = engine::MoreUpgrades::off;
-  SaveSeed save_seed = SaveSeed::off;
+  core::SaveSeed save_seed = core::SaveSeed::off;
   // The browser clock's seconds since the epoch, low 32 bits.
   std::uint32_t clock_seed = 0;
 };

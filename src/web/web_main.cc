@@ -8,7 +8,8 @@
 #include <new>
 #include <string>
 
-#include "frontend/seed.h"
+#include "core/run_settings.h"
+#include "core/seed.h"
 #include "web/page_run.h"
 
 namespace {
@@ -42,9 +43,9 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_randomize(const char* seed_text, int mor
   settings.seed_text = seed_text == nullptr ? "" : seed_text;
   settings.more_upgrades =
       more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off;
-  settings.save_seed = save_seed != 0 ? zidaza::web::SaveSeed::on : zidaza::web::SaveSeed::off;
+  settings.save_seed = save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off;
   // The browser's clock, read through the same function as the console's.
-  settings.clock_seed = zidaza::frontend::seed_from_clock();
+  settings.clock_seed = zidaza::core::seed_from_clock();
   const std::size_t held = image_buffer ? static_cast<std::size_t>(image_size) : 0;
   report = zidaza::web::randomize_image(image_size, {image_buffer.get(), held}, settings);
   return report.c_str();

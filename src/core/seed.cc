@@ -1,9 +1,8 @@
-#include "frontend/seed.h"
+#include "core/seed.h"
 
-#include <cstdio>
 #include <ctime>
 
-namespace zidaza::frontend {
+namespace zidaza::core {
 namespace {
 
 // White space as the C locale's isspace knows it; a locale must not change
@@ -48,10 +47,8 @@ std::int32_t signed_seed(std::uint32_t seed) {
                             : static_cast<std::int32_t>(seed - 0x80000000U) - 0x7FFFFFFF - 1;
 }
 
-OutputName seed_output_name(std::uint32_t seed) {
-  OutputName name{};
-  std::snprintf(name.data(), name.size(), "zqr%d.nes", static_cast<int>(signed_seed(seed)));
-  return name;
+std::string seed_output_name(std::uint32_t seed) {
+  return "zqr" + std::to_string(signed_seed(seed)) + ".nes";
 }
 
 std::uint32_t seed_from_clock() {
@@ -59,4 +56,4 @@ std::uint32_t seed_from_clock() {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now) & 0xFFFFFFFFU);
 }
 
-}  // namespace zidaza::frontend
+}  // namespace zidaza::core

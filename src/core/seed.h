@@ -1,12 +1,15 @@
-// Reading a seed argument and naming an output file after a seed.
-#ifndef ZIDAZA_FRONTEND_SEED_H
-#define ZIDAZA_FRONTEND_SEED_H
+// Reading a seed argument, showing a seed, and naming an output file.
+#ifndef ZIDAZA_CORE_SEED_H
+#define ZIDAZA_CORE_SEED_H
 
-#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-namespace zidaza::frontend {
+namespace zidaza::core {
+
+// The output's name when it is not named after the seed.
+inline constexpr std::string_view DEFAULT_OUTPUT_NAME = "zqr.nes";
 
 // Reads `text` as strtoul reads base 10 into an unsigned 32-bit result, on
 // every platform: leading white space and one sign are taken, digits are read
@@ -19,16 +22,13 @@ std::uint32_t parse_seed(std::string_view text);
 // and above are negative.
 std::int32_t signed_seed(std::uint32_t seed);
 
-// Room for the longest seed-named output name, "zqr-2147483648.nes", and its
-// terminator.
-using OutputName = std::array<char, 19>;
-
-// Returns "zqr%d.nes" filled with the signed form of `seed`.
-OutputName seed_output_name(std::uint32_t seed);
+// Returns "zqr%d.nes" filled with the signed form of `seed`; at most 18
+// characters ("zqr-2147483648.nes").
+std::string seed_output_name(std::uint32_t seed);
 
 // Returns the clock's seconds since the epoch, reduced to their low 32 bits.
 std::uint32_t seed_from_clock();
 
-}  // namespace zidaza::frontend
+}  // namespace zidaza::core
 
-#endif  // ZIDAZA_FRONTEND_SEED_H
+#endif  // ZIDAZA_CORE_SEED_H
