@@ -15,8 +15,9 @@ namespace zidaza::spoiler {
 // clock, and the run says so. "u" or "more_upgrades" asks for more upgrades.
 // Prints the seed line, the check code and the table on standard output, or
 // with --csv the CSV there and the seed line and check code on standard
-// error. --help prints the usage on standard output; any other word starting
-// with "--" prints it on standard error and fails. Fails as well when the
+// error. --help prints the usage on standard output, --version the line
+// "zidaza-spoiler VERSION"; any other word starting with "--" prints the usage
+// on standard error and fails. Fails as well when the
 // output cannot be written whole.
 frontend::ExitStatus run(std::span<const char* const> args);
 
