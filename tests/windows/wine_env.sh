@@ -2,8 +2,8 @@
 # (ZIDAZA_WINE, or the first of wine, wine64 and /usr/lib/wine/wine64 found)
 # and a wine prefix of its own, ZIDAZA_WINEPREFIX or by default
 # build-windows/wineprefix under $root, made on first use (that takes a
-# while; later runs reuse it). The wine server of the prefix is stopped when
-# the sourcing script exits.
+# while; later runs reuse it). The wine server of the prefix runs until the
+# sourcing script exits.
 wine=${ZIDAZA_WINE:-}
 if [ -z "$wine" ]; then
   for candidate in wine wine64 /usr/lib/wine/wine64; do
@@ -34,4 +34,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   wineserver_of_prefix -w
 fi
+# One wine server for the whole script: without it, each server ends a few
+# seconds after its last program, and a program started just then can fail
+# with "wine client error: recvmsg: Connection reset by peer".
+wineserver_of_prefix -p
 echo "$("$wine" --version 2>/dev/null || echo wine), prefix $WINEPREFIX"
