@@ -2,6 +2,7 @@
 // with a list of arguments, checking every byte it shows and writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -268,7 +269,12 @@ TEST_P(RunTest, ShowsAndWritesExactly) {
 
   const auto before = static_cast<std::uint32_t>(std::time(nullptr));
   const RunResult result = run_program(c.args, dir.path());
-  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  // The end is read from the precise clock: std::time here may lag it by a
+  // few milliseconds, and a program run under wine reads the precise one.
+  const auto after =
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
 
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");

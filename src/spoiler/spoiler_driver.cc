@@ -21,13 +21,14 @@ constexpr const char* kUsage =
     "usage: zidaza-spoiler SEED [u] [--csv]\n"
     "Prints where every item goes for SEED, read as zidaza reads it (0 or no\n"
     "seed takes the clock). u or more_upgrades: as zidaza's more_upgrades.\n"
-    "--csv: print CSV instead of a table.\n";
+    "--csv: print CSV instead of a table. --version: print the version.\n";
 
 enum class Form { table, csv };
 
 struct Settings {
   Form form = Form::table;
   bool help = false;
+  bool version = false;
   const char* unknown_flag = nullptr;
   // The words that are not this program's own flags, read as zidaza reads
   // its arguments.
@@ -42,6 +43,8 @@ Settings read_arguments(std::span<const char* const> args) {
       settings.form = Form::csv;
     } else if (word == "--help") {
       settings.help = true;
+    } else if (word == "--version") {
+      settings.version = true;
     } else if (word.starts_with("--")) {
       if (settings.unknown_flag == nullptr) {
         settings.unknown_flag = arg;
@@ -61,8 +64,9 @@ core::ExitStatus run(std::span<const char* const> args) {
     std::fprintf(stderr, "zidaza-spoiler: unknown option %s\n%s", settings.unknown_flag, kUsage);
     return core::ExitStatus::failure;
   }
-  if (settings.help) {
-    std::fputs(kUsage, stdout);
+  if (settings.help || settings.version) {
+    // ZIDAZA_VERSION is the project's version, given by the build.
+    std::fputs(settings.help ? kUsage : "zidaza-spoiler " ZIDAZA_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? core::ExitStatus::success : core::ExitStatus::failure;
   }
 

@@ -13,8 +13,9 @@ namespace zidaza::spoiler {
 // name first, as its usage text (shown by --help) describes them: the words
 // that do not start with "--" are read as zidaza reads its arguments, and
 // the run's seed line and check code come before the table (or, with --csv,
-// go to standard error). Fails after printing why on an unknown "--" word or
-// when the output cannot be written whole.
+// go to standard error). --version prints "zidaza-spoiler VERSION". Fails
+// after printing why on an unknown "--" word or when the output cannot be
+// written whole.
 core::ExitStatus run(std::span<const char* const> args);
 
 }  // namespace zidaza::spoiler

@@ -2,7 +2,7 @@
 # seed the CSV must name, at each location's offset, the very byte that
 # zidaza stored there, and both must show the same seed line.
 #
-# cmake -DZIDAZA=... -DSPOILER=... -DWORK_DIR=... -P spoiler_driver_test.cmake
+# cmake -DZIDAZA=... -DSPOILER=... -DVERSION=... -DWORK_DIR=... -P spoiler_driver_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(failures 0)
@@ -145,6 +145,13 @@ run_spoiler(--help)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^usage: zidaza-spoiler SEED" OR NOT err STREQUAL "")
   fail("--help: status ${status}, out '${out}', err '${err}'")
 endif()
+# --version prints the project's version alone, whatever else is given.
+foreach(args "--version" "42;u;--version")
+  run_spoiler(${args})
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "zidaza-spoiler ${VERSION}\n" OR NOT err STREQUAL "")
+    fail("${args}: status ${status}, out '${out}', err '${err}'")
+  endif()
+endforeach()
 run_spoiler(42 --cvs)
 if(NOT status EQUAL 1 OR NOT out STREQUAL ""
    OR NOT err MATCHES "unknown option --cvs\nusage: zidaza-spoiler")

@@ -386,6 +386,15 @@ try {
     expect(overflow <= 0, `the page is ${overflow} pixels wider than a phone's screen`);
   });
 
+  await check('the footer shows the version that zidaza-spoiler --version prints', async () => {
+    const result = spawnSync(options.spoiler, ['--version'], { encoding: 'utf8' });
+    const version = /^zidaza-spoiler (\d+(?:\.\d+)+)\n$/.exec(result.stdout);
+    expect(result.status === 0 && version, `zidaza-spoiler --version printed "${result.stdout}"`);
+    await open_page();
+    const footer = await page.textContent('footer');
+    expect(footer.startsWith(`zidaza ${version[1]},`), `footer "${footer}"`);
+  });
+
   await check('no request leaves the page, and no script error or policy violation', async () => {
     const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));
     expect(requests.includes(page_url), 'the page itself was never requested: the record is broken');

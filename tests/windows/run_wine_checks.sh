@@ -4,7 +4,8 @@
 #     expecting CR LF line ends on its console streams;
 #  2. for a table of seeds, with and without more_upgrades, zidaza.exe writes
 #     the very image that the Linux build writes, under the same name, and
-#     shows the same text once each CR LF is read as LF.
+#     shows the same text once each CR LF is read as LF; and zidaza-spoiler.exe
+#     prints the same CSV and notes as the Linux build, each LF as CR LF.
 # Builds the windows preset, and the default one when build/ lacks the
 # program or the suite. Uses a wine prefix of its own under build-windows/,
 # made on the first run (that takes a while; later runs reuse it).
@@ -16,69 +17,42 @@ root=$PWD
 started=$SECONDS
 
 linux_exe=$root/build/zidaza
+linux_spoiler=$root/build/zidaza-spoiler
 suite=$root/build/zidaza_cli_tests
 windows_exe=$root/build-windows/zidaza.exe
+windows_spoiler=$root/build-windows/zidaza-spoiler.exe
 
 echo "== build"
-if [ ! -x "$linux_exe" ] || [ ! -x "$suite" ]; then
+if [ ! -x "$linux_exe" ] || [ ! -x "$linux_spoiler" ] || [ ! -x "$suite" ]; then
   cmake --preset default >/dev/null
   cmake --build --preset default
 fi
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
-wine=${ZIDAZA_WINE:-}
-if [ -z "$wine" ]; then
-  for candidate in wine wine64 /usr/lib/wine/wine64; do
-    if command -v "$candidate" >/dev/null 2>&1; then
-      wine=$candidate
-      break
-    fi
-  done
-fi
-if [ -z "$wine" ]; then
-  echo "wine not found; install Debian's wine64 (or set ZIDAZA_WINE)" >&2
-  exit 1
-fi
-export WINEPREFIX=${ZIDAZA_WINEPREFIX:-$root/build-windows/wineprefix}
-export WINEDEBUG=-all
-# No Mono or Gecko: a console program needs neither, and they would be
-# offered for download when the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver_of_prefix() {
-  local server
-  server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-  "$server" "$@" || true
-}
-trap 'wineserver_of_prefix -k' EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== making the wine prefix $WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1
-  wineserver_of_prefix -w
-fi
-# One wine server for every run below, kept until the exit: a server that
-# shuts down after each program can drop the next one's connection.
-wineserver_of_prefix -p
-echo "$("$wine" --version 2>/dev/null || echo wine), prefix $WINEPREFIX"
+. "$root/tests/windows/wine_env.sh"
 
 echo "== end-to-end suite against zidaza.exe"
 suite_started=$SECONDS
 ZIDAZA_EXE=$windows_exe ZIDAZA_EXE_WRAPPER=$wine ZIDAZA_EXPECT_CRLF=1 "$suite" --gtest_brief=1
 echo "suite: $((SECONDS - suite_started)) s"
 
-echo "== same images as the Linux build"
+# Whether zidaza-spoiler.exe, given the arguments after the first, prints
+# what the Linux build prints, each newline as CR LF, on both streams. Keeps
+# the outputs in the directory given first.
+spoiler_agrees() {
+  local dir=$1
+  shift
+  "$linux_spoiler" "$@" >"$dir/spoiler-linux.out" 2>"$dir/spoiler-linux.err" &&
+    "$wine" "$windows_spoiler" "$@" >"$dir/spoiler-windows.out" 2>"$dir/spoiler-windows.err" \
+      </dev/null &&
+    perl -pe 's/\n/\r\n/' "$dir/spoiler-linux.out" | cmp -s - "$dir/spoiler-windows.out" &&
+    perl -pe 's/\n/\r\n/' "$dir/spoiler-linux.err" | cmp -s - "$dir/spoiler-windows.err"
+}
+
+echo "== same images and spoilers as the Linux build"
 compare_started=$SECONDS
-# Spread over the whole range, with the edges of the signed and unsigned
-# readings, and two seeds given in their negative form.
-seeds=(
-  1 2 3 7 42 99 100 255 256 1000 1234 4096 9999 12345 31337 65535 65536 99999
-  123456 1000000 1234567 9999999 16777215 16777216 20211225 87654321 100000000
-  123456789 268435456 500000000 987654321 1000000000 1073741823 1073741824
-  1500000000 1700000000 2000000000 2147483646 2147483647 2147483648 2147483649
-  2500000000 3000000000 3141592653 3735928559 4000000000 4100000000 4294967040
-  4294967294 4294967295 -42 -2147483648
-)
+read -r -a seeds <<<"$(sed 's/#.*//' "$root/tests/support/comparison_seeds.txt" | tr '\n' ' ')"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zidaza-wine-XXXXXX")
 head -c 131088 /dev/urandom >"$work/zq.nes"
 failures=0
@@ -106,6 +80,8 @@ for seed in "${seeds[@]}"; do
       problem="different images"
     elif ! perl -pe 's/\n/\r\n/' "$case_dir/linux.out" | cmp -s - "$case_dir/windows.out"; then
       problem="different standard output (Windows must show each newline as CR LF)"
+    elif ! spoiler_agrees "$case_dir" "$seed" $upgrades --csv; then
+      problem="zidaza-spoiler.exe $seed $upgrades --csv prints otherwise than the Linux build"
     fi
     compared=$((compared + 1))
     if [ -n "$problem" ]; then
@@ -116,7 +92,8 @@ for seed in "${seeds[@]}"; do
     fi
   done
 done
-echo "compared $compared runs (${#seeds[@]} seeds, with and without u): $failures differ;" \
+echo "compared $compared runs of both programs (${#seeds[@]} seeds, with and without u):" \
+  "$failures differ;" \
   "$((SECONDS - compare_started)) s"
 
 echo "== replacing an existing output"

@@ -1,0 +1,52 @@
+# What `cmake --install` puts where, under any prefix, and the Debian package
+# that cpack makes of the same files (tools/package.sh runs it). Included from
+# the top-level CMakeLists.txt once every target exists.
+include(GNUInstallDirs)
+
+install(TARGETS zidaza zidaza-spoiler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(ZIDAZA_PAGE_ENABLED)
+  install(FILES ${ZIDAZA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidaza)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza.1 ${PROJECT_SOURCE_DIR}/man/zidaza-spoiler.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: cpack -G DEB in a release build. The programs are
+# static, so it depends on nothing.
+set(ZIDAZA_PACKAGE_CONTACT "the zidaza developers <zidaza@example.org>" CACHE STRING
+    "Maintainer of the Debian package, as Name <address>")
+set(CPACK_PACKAGE_NAME zidaza)
+set(CPACK_PACKAGE_VENDOR "the zidaza developers")
+set(CPACK_PACKAGE_CONTACT "${ZIDAZA_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "item pickup randomizer for an NES cartridge image")
+# Debian's extended description: lines of at most 80 characters, an empty
+# line between paragraphs.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+zidaza reads the cartridge image zq.nes from the current directory,
+rearranges the item codes of its 37 item pickups with a seeded pseudo-random
+procedure until each of the four key items can be reached, and writes the
+result as zqr.nes or zqr<seed>.nes. One seed gives one image, byte for byte,
+on every machine, so players can race the same layout by sharing a seed.
+
+zidaza-spoiler shows where a seed puts every item, and
+/usr/share/zidaza/zidaza.html is the same randomizer as a web page that
+works offline.]=])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Not "games": the programs are not games themselves, and games belong in
+# /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# What Debian wants beside the installed files (the copyright file, the
+# changelog, compressed manual pages, the lintian overrides) is added to the
+# staged tree by this script, which reads the variables below.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/finish_tree.cmake)
+set(CPACK_ZIDAZA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(CPACK_ZIDAZA_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_ZIDAZA_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_ZIDAZA_MANDIR ${CMAKE_INSTALL_MANDIR})
+include(CPack)

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Uses the packages that tools/package.sh wrote into build-package/ as a
+# player would, each in a fresh directory, and compares every image they
+# write with the one build/zidaza (the default build) writes for the same
+# stand-in image and arguments:
+#  1. the Linux archives, unpacked: zidaza and zidaza-spoiler, the aarch64
+#     ones under qemu-user (with nothing of the target system, since they
+#     are static), and the manual pages;
+#  2. the Debian package: dpkg -i, zidaza-spoiler 42, man -w zidaza, a run of
+#     zidaza, then dpkg -r, after which nothing of it is left;
+#  3. the Windows zip under wine: zidaza.exe, and each launcher through
+#     cmd /c with its pause fed a key.
+# The Debian package step installs into /usr, so it needs root (CI runs as
+# root), and it refuses to run when a package zidaza is installed already.
+#
+#   tests/packages/check_packages.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+started=$SECONDS
+packages=$root/build-package
+linux_exe=$root/build/zidaza
+linux_spoiler=$root/build/zidaza-spoiler
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+[ -x "$linux_exe" ] && [ -x "$linux_spoiler" ] ||
+  fail "build/zidaza and build/zidaza-spoiler are missing: run cmake --workflow --preset default"
+shopt -s nullglob
+tarballs=("$packages"/zidaza-*-linux-x86_64.tar.gz)
+shopt -u nullglob
+[ "${#tarballs[@]}" -eq 1 ] || fail "no single build-package/zidaza-*-linux-x86_64.tar.gz: run tools/package.sh"
+version=${tarballs[0]##*/zidaza-}
+version=${version%-linux-x86_64.tar.gz}
+deb=$packages/zidaza_${version}_amd64.deb
+zip=$packages/zidaza-$version-windows-x86_64.zip
+echo "packages of version $version"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zidaza-packages-XXXXXX")
+# A stand-in for the cartridge image: any 131,088 bytes will do.
+head -c 131088 /dev/urandom >"$work/zq.nes"
+
+# Runs build/zidaza with the arguments in a fresh directory holding the
+# stand-in image, and prints that directory.
+reference_run() {
+  local dir
+  dir=$(mktemp -d "$work/reference-XXXXXX")
+  cp "$work/zq.nes" "$dir/"
+  (cd "$dir" && "$linux_exe" "$@" >"$dir/stdout") || fail "build/zidaza $* failed"
+  echo "$dir"
+}
+
+# Fails unless the image NAME in directory DIR is the one build/zidaza writes
+# with the arguments that follow.
+expect_image() {
+  local dir=$1 name=$2
+  shift 2
+  local reference
+  reference=$(reference_run "$@")
+  [ -f "$dir/$name" ] || fail "$dir: no $name written (arguments $*)"
+  cmp -s "$dir/$name" "$reference/$name" || fail "$dir/$name differs from what build/zidaza $* writes"
+  cmp -s "$dir/zq.nes" "$work/zq.nes" || fail "$dir/zq.nes was changed"
+}
+
+# Fails unless directory DIR holds exactly the files that follow.
+expect_files() {
+  local dir=$1
+  shift
+  local expected listed
+  expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+  listed=$(cd "$dir" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)
+  [ "$listed" = "$expected" ] || fail "$dir holds: $(echo $listed); expected: $(echo $expected)"
+}
+
+echo "== the Linux archives"
+for arch in x86_64 aarch64; do
+  name=zidaza-$version-linux-$arch
+  dir=$work/$arch
+  mkdir "$dir"
+  tar -C "$dir" -xzf "$packages/$name.tar.gz"
+  expect_files "$dir" "$name" "$name/"{LICENSE,README.md,zidaza,zidaza-spoiler,zidaza.1,zidaza-spoiler.1,zidaza.html}
+  top=$dir/$name
+  run=()
+  if [ "$arch" = aarch64 ]; then
+    # No -L: a static program needs nothing of the target system.
+    run=(qemu-aarch64)
+  fi
+  cp "$work/zq.nes" "$top/"
+  (cd "$top" && "${run[@]}" ./zidaza 42 s u >"$dir/zidaza.out") || fail "$arch: ./zidaza 42 s u failed"
+  expect_image "$top" zqr42.nes 42 s u
+  cmp -s "$dir/zidaza.out" "$(reference_run 42 s u)/stdout" || fail "$arch: zidaza says otherwise than build/zidaza"
+  "${run[@]}" "$top/zidaza-spoiler" 42 u >"$dir/spoiler.out" || fail "$arch: zidaza-spoiler 42 u failed"
+  "$linux_spoiler" 42 u | cmp -s - "$dir/spoiler.out" || fail "$arch: zidaza-spoiler 42 u differs from build/'s"
+  [ "$("${run[@]}" "$top/zidaza-spoiler" --version)" = "zidaza-spoiler $version" ] ||
+    fail "$arch: zidaza-spoiler --version does not say $version"
+  for page in zidaza zidaza-spoiler; do
+    man -l "$top/$page.1" 2>&1 >/dev/null | grep . && fail "$arch: man -l $page.1 warns"
+  done
+  echo "$arch: files, zidaza 42 s u, zidaza-spoiler 42 u, --version and the manual pages as expected"
+done
+
+echo "== the Debian package"
+[ "$(id -u)" -eq 0 ] || fail "installing the .deb needs root (CI runs as root)"
+if dpkg-query -W -f='${Status}' zidaza 2>/dev/null | grep -q 'installed'; then
+  fail "a package zidaza is installed already; this check would remove it"
+fi
+# Every path of the package, and which of them exist before the install:
+# after dpkg -r exactly those may exist.
+mapfile -t paths < <(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
+existed_before=$(for path in "${paths[@]}"; do [ -e "$path" ] && echo "$path"; done || true)
+dpkg -i "$deb" >"$work/dpkg-install.log" || fail "dpkg -i failed: $(cat "$work/dpkg-install.log")"
+[ "$(dpkg-query -W -f='${Status} ${Version}' zidaza)" = "install ok installed $version" ] ||
+  fail "dpkg says: $(dpkg-query -W -f='${Status} ${Version}' zidaza)"
+[ "$(command -v zidaza-spoiler)" = /usr/bin/zidaza-spoiler ] || fail "zidaza-spoiler is not /usr/bin/zidaza-spoiler"
+zidaza-spoiler 42 >"$work/deb-spoiler.out" || fail "zidaza-spoiler 42 failed"
+"$linux_spoiler" 42 | cmp -s - "$work/deb-spoiler.out" || fail "the installed zidaza-spoiler 42 differs from build/'s"
+for page in zidaza zidaza-spoiler; do
+  [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page says '$(man -w "$page" 2>&1)'"
+done
+mkdir "$work/deb-run"
+cp "$work/zq.nes" "$work/deb-run/"
+(cd "$work/deb-run" && zidaza 42 s >/dev/null) || fail "the installed zidaza 42 s failed"
+expect_image "$work/deb-run" zqr42.nes 42 s
+cmp -s /usr/share/zidaza/zidaza.html "$work/x86_64/zidaza-$version-linux-x86_64/zidaza.html" ||
+  fail "/usr/share/zidaza/zidaza.html is not the page of the archives"
+dpkg -r zidaza >"$work/dpkg-remove.log" || fail "dpkg -r failed: $(cat "$work/dpkg-remove.log")"
+status=$(dpkg-query -W -f='${Status}' zidaza 2>/dev/null || true)
+case $status in
+  "" | *not-installed) ;;
+  *) fail "after dpkg -r, dpkg says: $status" ;;
+esac
+exists_after=$(for path in "${paths[@]}"; do [ -e "$path" ] && echo "$path"; done || true)
+[ "$exists_after" = "$existed_before" ] ||
+  fail "left after dpkg -r: $(comm -13 <(echo "$existed_before") <(echo "$exists_after") | tr '\n' ' ')"
+man -w zidaza >/dev/null 2>&1 && fail "man -w zidaza still finds a page after dpkg -r"
+echo "dpkg -i, zidaza-spoiler 42, man -w, zidaza 42 s, dpkg -r: as expected, ${#paths[@]} paths gone"
+
+echo "== the Windows zip under wine"
+. "$root/tests/windows/wine_env.sh"
+name=zidaza-$version-windows-x86_64
+dir=$work/windows
+mkdir "$dir"
+(cd "$dir" && unzip -q "$zip")
+launchers=(randomize.bat randomize-more-upgrades.bat)
+expect_files "$dir" "$name" "$name/"{LICENSE.txt,README.txt,zidaza.exe,zidaza-spoiler.exe,zidaza.html} \
+  "${launchers[@]/#/$name/}"
+top=$dir/$name
+for text in README.txt LICENSE.txt "${launchers[@]}"; do
+  perl -ne 'exit 1 unless /\r\n\z/' "$top/$text" || fail "$text has a line that does not end in CR LF"
+done
+cp "$work/zq.nes" "$top/"
+(cd "$top" && "$wine" zidaza.exe 42 s >"$dir/zidaza.out" </dev/null) || fail "wine zidaza.exe 42 s failed"
+expect_image "$top" zqr42.nes 42 s
+perl -pe 's/\n/\r\n/' "$(reference_run 42 s)/stdout" | cmp -s - "$dir/zidaza.out" ||
+  fail "zidaza.exe 42 s says otherwise than build/zidaza (each newline as CR LF)"
+rm "$top/zqr42.nes"
+for launcher in "${launchers[@]}"; do
+  case $launcher in
+    randomize.bat) words=(s) ;;
+    randomize-more-upgrades.bat) words=(s u) ;;
+  esac
+  # Started from another folder, as a shortcut might: the launcher works in
+  # its own. The Enter key ends the pause.
+  output=$dir/$launcher.out
+  (cd "$work" && printf '\r\n' | timeout 120 "$wine" cmd /c "$("$wine" winepath -w "$top/$launcher" 2>/dev/null)" \
+    >"$output" 2>"$dir/$launcher.err") || fail "$launcher failed: $(cat "$output" "$dir/$launcher.err")"
+  seed=$(sed -n 's/^Your seed number is: \(-\{0,1\}[0-9]*\)\r$/\1/p' "$output")
+  [ -n "$seed" ] || fail "$launcher showed no seed: $(cat "$output")"
+  grep -q 'Generating a seed based on time' "$output" || fail "$launcher did not take the clock"
+  grep -q 'Press any key to continue' "$output" || fail "$launcher did not pause"
+  expect_image "$top" "zqr$seed.nes" "$seed" "${words[@]}"
+  rm "$top/zqr$seed.nes"
+  echo "$launcher: zidaza.exe ${words[*]} wrote zqr$seed.nes, the image of build/zidaza $seed ${words[*]}, then paused"
+done
+# Nothing else is left in the folder: only what the zip held, and zq.nes.
+expect_files "$top" LICENSE.txt README.txt zidaza.exe zidaza-spoiler.exe zidaza.html zq.nes "${launchers[@]}"
+
+rm -rf "$work"
+echo "package checks passed in $((SECONDS - started)) s"

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Builds the release packages of zidaza, each from a build of its own, into
+# build-package/:
+#   zidaza-<version>-linux-x86_64.tar.gz   the release build with the page
+#   zidaza-<version>-linux-aarch64.tar.gz  the aarch64 preset (cross-built)
+#   zidaza_<version>_amd64.deb             cpack -G DEB of the x86-64 build
+#   zidaza-<version>-windows-x86_64.zip    the windows preset (MinGW-w64)
+# The version is the one of project() in CMakeLists.txt. Every program is
+# static and stripped. Before packing, the aarch64 programs are run under
+# qemu-user against the x86-64 ones on the seeds of
+# tests/support/comparison_seeds.txt, with and without u: the same images,
+# the same text and the same spoilers. lintian must find no error or
+# warning in the .deb.
+#
+# Needs, beside the build's own tools: em++ and the node package acorn (the
+# page), g++-aarch64-linux-gnu, qemu-user, g++-mingw-w64-x86-64-posix,
+# lintian, zip.
+#
+#   tools/package.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-package
+started=$SECONDS
+jobs=8 # as the presets' builds
+# The archives' and the package's time stamps: the last commit's time.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+export TZ=UTC
+
+fail() {
+  echo "package.sh: $*" >&2
+  exit 1
+}
+for tool in qemu-aarch64 lintian zip gzip; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (see the list at the top of $0)"
+done
+
+mkdir -p "$out"
+rm -rf "$out/stage" "$out/cpack" "$out"/zidaza[-_]*.tar.gz "$out"/zidaza[-_]*.deb "$out"/zidaza[-_]*.zip
+
+# Configures PRESET into build-package/NAME with the further arguments, builds
+# the targets of BUILD_TARGETS (all when unset) and installs the result,
+# stripped, into build-package/stage/NAME.
+build() {
+  local name=$1 preset=$2
+  shift 2
+  local step_started=$SECONDS
+  echo "== $name: preset $preset into build-package/$name"
+  cmake --preset "$preset" -B "$out/$name" "$@" >"$out/$name.configure.log" ||
+    fail "configuring $name failed; see $out/$name.configure.log"
+  local targets=()
+  for target in ${BUILD_TARGETS:-all}; do
+    targets+=(--target "$target")
+  done
+  cmake --build "$out/$name" -j "$jobs" "${targets[@]}" >"$out/$name.build.log" ||
+    fail "building $name failed; see $out/$name.build.log"
+  cmake --install "$out/$name" --prefix "$out/stage/$name" --strip >/dev/null
+  echo "   $((SECONDS - step_started)) s"
+}
+
+build linux-x86_64 release -DZIDAZA_WEB=AUTO
+[ -f "$out/stage/linux-x86_64/share/zidaza/zidaza.html" ] ||
+  fail "the page was not built: $(grep 'zidaza page' "$out/linux-x86_64.configure.log" || echo 'see the configure log')"
+build linux-aarch64 aarch64
+# As the windows build preset: the two programs.
+BUILD_TARGETS="zidaza zidaza-spoiler" build windows-x86_64 windows
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$out/linux-x86_64/CPackConfig.cmake")
+[ -n "$version" ] || fail "no version in $out/linux-x86_64/CPackConfig.cmake"
+x86=$out/stage/linux-x86_64
+arm=$out/stage/linux-aarch64
+win=$out/stage/windows-x86_64
+
+for program in "$x86/bin/zidaza" "$x86/bin/zidaza-spoiler" "$arm/bin/zidaza" "$arm/bin/zidaza-spoiler"; do
+  file -b "$program" | grep -q 'statically linked' || fail "$program is not static: $(file -b "$program")"
+done
+qemu=(qemu-aarch64)
+if ! file -b "$arm/bin/zidaza" | grep -q 'statically linked'; then
+  qemu+=(-L /usr/aarch64-linux-gnu)
+fi
+
+echo "== aarch64 under qemu against x86-64"
+compare_started=$SECONDS
+read -r -a seeds <<<"$(sed 's/#.*//' "$root/tests/support/comparison_seeds.txt" | tr '\n' ' ')"
+work=$(mktemp -d "${TMPDIR:-/tmp}/zidaza-qemu-XXXXXX")
+head -c 131088 /dev/urandom >"$work/zq.nes"
+failures=0
+compared=0
+for seed in "${seeds[@]}"; do
+  for upgrades in "" u; do
+    case_dir=$work/$seed${upgrades:+-$upgrades}
+    mkdir -p "$case_dir/x86_64" "$case_dir/aarch64"
+    cp "$work/zq.nes" "$case_dir/x86_64/"
+    cp "$work/zq.nes" "$case_dir/aarch64/"
+    x86_status=0
+    arm_status=0
+    (cd "$case_dir/x86_64" && "$x86/bin/zidaza" "$seed" s $upgrades >../x86_64.out 2>&1) ||
+      x86_status=$?
+    (cd "$case_dir/aarch64" && "${qemu[@]}" "$arm/bin/zidaza" "$seed" s $upgrades >../aarch64.out 2>&1) ||
+      arm_status=$?
+    "$x86/bin/zidaza-spoiler" "$seed" $upgrades --csv >"$case_dir/x86_64.csv" 2>&1 || x86_status=$?
+    "${qemu[@]}" "$arm/bin/zidaza-spoiler" "$seed" $upgrades --csv >"$case_dir/aarch64.csv" 2>&1 ||
+      arm_status=$?
+    problem=""
+    if [ "$x86_status" -ne 0 ] || [ "$arm_status" -ne 0 ]; then
+      problem="exit statuses $x86_status (x86-64) and $arm_status (aarch64)"
+    elif [ "$(ls "$case_dir/x86_64")" != "$(ls "$case_dir/aarch64")" ] ||
+      ! diff -r "$case_dir/x86_64" "$case_dir/aarch64" >/dev/null; then
+      problem="different images"
+    elif ! cmp -s "$case_dir/x86_64.out" "$case_dir/aarch64.out"; then
+      problem="different output of zidaza"
+    elif ! cmp -s "$case_dir/x86_64.csv" "$case_dir/aarch64.csv"; then
+      problem="different output of zidaza-spoiler"
+    fi
+    compared=$((compared + 1))
+    if [ -n "$problem" ]; then
+      echo "FAIL: seed $seed ${upgrades:+with u }: $problem (kept in $case_dir)"
+      failures=$((failures + 1))
+    else
+      rm -rf "$case_dir"
+    fi
+  done
+done
+echo "   compared $compared runs of both programs (${#seeds[@]} seeds, with and without u):" \
+  "$failures differ; $((SECONDS - compare_started)) s"
+[ "$failures" -eq 0 ] || fail "the aarch64 build differs from the x86-64 build"
+rm -rf "$work"
+
+# Lays out the files of an archive in build-package/stage/NAME-root/NAME/.
+layout_dir() {
+  local dir=$out/stage/$1-root/$1
+  mkdir -p "$dir"
+  echo "$dir"
+}
+
+# Packs build-package/stage/NAME-root/NAME as a .tar.gz or .zip with sorted
+# entries and the time stamp of SOURCE_DATE_EPOCH.
+pack() {
+  local name=$1 kind=$2
+  local top=$out/stage/$name-root
+  find "$top" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  if [ "$kind" = tar ]; then
+    tar -C "$top" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+      -cf - "$name" | gzip -9n >"$out/$name.tar.gz"
+  else
+    (cd "$top" && find "$name" | LC_ALL=C sort | zip -X -9 -q "$out/$name.zip" -@)
+  fi
+}
+
+echo "== archives"
+# Linux: the programs, the page, the manual pages, README and LICENSE side
+# by side, so that zq.nes can be put beside the programs.
+for arch in x86_64 aarch64; do
+  name=zidaza-$version-linux-$arch
+  dir=$(layout_dir "$name")
+  stage=$out/stage/linux-$arch
+  cp "$stage/bin/zidaza" "$stage/bin/zidaza-spoiler" "$dir/"
+  cp "$x86/share/zidaza/zidaza.html" "$dir/"
+  cp "$stage/share/man/man1/zidaza.1" "$stage/share/man/man1/zidaza-spoiler.1" "$dir/"
+  cp "$stage/share/doc/zidaza/README.md" "$stage/share/doc/zidaza/LICENSE" "$dir/"
+  pack "$name" tar
+done
+
+# Windows: the programs, the page, the texts with CR LF line ends and the
+# launchers for a double click.
+name=zidaza-$version-windows-x86_64
+dir=$(layout_dir "$name")
+cp "$win/bin/zidaza.exe" "$win/bin/zidaza-spoiler.exe" "$dir/"
+cp "$x86/share/zidaza/zidaza.html" "$dir/"
+crlf() { perl -pe 's/\r?\n/\r\n/' "$1" >"$2"; }
+crlf "$win/share/doc/zidaza/README.md" "$dir/README.txt"
+crlf "$win/share/doc/zidaza/LICENSE" "$dir/LICENSE.txt"
+for launcher in "$root"/packaging/windows/*.bat; do
+  crlf "$launcher" "$dir/$(basename "$launcher")"
+done
+pack "$name" zip
+
+echo "== Debian package"
+(cd "$out/linux-x86_64" && cpack -B "$out/cpack" >"$out/cpack.log") ||
+  fail "cpack failed; see $out/cpack.log"
+deb=zidaza_${version}_$(dpkg --print-architecture 2>/dev/null || echo amd64).deb
+mv "$out/cpack/$deb" "$out/$deb"
+# lintian warns when it runs as root; that note is not about the package.
+lintian --fail-on error,warning "$out/$deb" 2> >(grep -v 'running with root privileges' >&2) ||
+  fail "lintian found errors or warnings in $deb"
+echo "   lintian: no error, no warning"
+
+echo "== packages in build-package/"
+(cd "$out" && stat -c '%s bytes  %n' zidaza-"$version"-*.tar.gz "$deb" zidaza-"$version"-*.zip)
+echo "package.sh: done in $((SECONDS - started)) s"
