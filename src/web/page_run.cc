@@ -69,7 +69,7 @@ void append_rows(std::string& out, const engine::Placement& placement) {
       out.push_back(':');
       // Number cells are plain decimal digits, valid JSON numbers as they are.
       if (column.kind == core::CellKind::number) {
-        out.append(cells[c]);
+        out.append(cells[c] == core::kNoNumber ? "null" : cells[c]);
       } else {
         append_json_string(out, cells[c]);
       }

@@ -34,8 +34,8 @@ bool image_size_accepted(std::int64_t size);
 // image was refused), "messages" (the notes of the run, as the console
 // prints them), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode" and "rows" (the spoiler, one
-// object per location with "index", "offset", "group", "item", "mark" and
-// "requires").
+// object per location with "index", "offset", "group", "item", "mark",
+// "requires" and "sphere", null when the location is never reached).
 std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
                             const PageSettings& settings);
 

@@ -135,7 +135,7 @@ TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
                                    std::to_string(placement[0]) + ","))
       << report;
   EXPECT_TRUE(contains(report, "{\"index\":13,\"offset\":\"0xA318\",\"group\":2,")) << report;
-  EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\"}")) << report;
+  EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\",\"sphere\":")) << report;
   EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
   EXPECT_FALSE(contains(report, "\"index\":37")) << report;
 }

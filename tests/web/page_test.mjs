@@ -275,7 +275,7 @@ function same_bytes(a, b) {
 function check_spoiler(shown, more_upgrades) {
   const seed = /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
   const spoiler = run_spoiler(seed, more_upgrades);
-  expect(spoiler.header === 'index,offset,group,item,mark,requires', `CSV header ${spoiler.header}`);
+  expect(spoiler.header === 'index,offset,group,item,mark,requires,sphere', `CSV header ${spoiler.header}`);
   expect(JSON.stringify(shown.rows) === JSON.stringify(spoiler.rows),
     `spoiler table differs from zidaza-spoiler ${seed}:\n${JSON.stringify(shown.rows)}\n${JSON.stringify(spoiler.rows)}`);
   expect(shown.check_code === spoiler.check_code,
