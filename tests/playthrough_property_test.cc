@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <ostream>
 #include <string>
 
 #include "engine/placement.h"
@@ -18,12 +19,17 @@ namespace zidaza::engine {
 namespace {
 
 constexpr std::uint32_t kSeeds = 100000;
-constexpr std::uint32_t kShards = 8;
+// Shards of about a second each under the sanitizers.
+constexpr std::uint32_t kShards = 20;
 
 struct Shard {
   MoreUpgrades more_upgrades;
   std::uint32_t index;
 };
+
+void PrintTo(const Shard& shard, std::ostream* out) {
+  *out << (shard.more_upgrades == MoreUpgrades::on ? "with u, " : "") << "shard " << shard.index;
+}
 
 class EverySeedCompletes : public ::testing::TestWithParam<Shard> {};
 
