@@ -14,8 +14,12 @@ constexpr std::string_view kFooter = "EOF";
 // read as the footer.
 static_assert(engine::LARGEST_ROM_OFFSET < 0x454F46, "an offset would read as the footer");
 
+// Byte by byte: g++ 12 takes a range insert here for an overflowing copy and
+// warns.
 void append(std::vector<unsigned char>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (const char c : text) {
+    out.push_back(static_cast<unsigned char>(c));
+  }
 }
 
 }  // namespace
@@ -24,6 +28,7 @@ std::vector<unsigned char> ips_patch(
     std::span<const unsigned char> original,
     std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
   std::vector<unsigned char> out;
+  out.reserve(kHeader.size() + 6 * engine::NUM_LOCATIONS + kFooter.size());
   append(out, kHeader);
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     const auto offset = static_cast<std::uint32_t>(engine::rom_offset[i]);
