@@ -13,7 +13,8 @@ bool is_space(char c) {
 
 }  // namespace
 
-std::uint32_t parse_seed(std::string_view text) {
+SeedReading read_seed(std::string_view text) {
+  SeedReading reading;
   std::size_t pos = 0;
   while (pos < text.size() && is_space(text[pos])) {
     ++pos;
@@ -26,19 +27,32 @@ std::uint32_t parse_seed(std::string_view text) {
   constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
   std::uint64_t magnitude = 0;
   bool overflow = false;
+  const std::size_t first_digit = pos;
   for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
     if (!overflow) {
       magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[pos] - '0');
       overflow = magnitude >= kLimit;
     }
   }
+  reading.digits = pos - first_digit;
+  if (reading.digits == 0) {
+    // Without digits nothing is read, the blanks and the sign included.
+    return reading;
+  }
+  reading.rest = pos;
+  reading.negative = negative;
+  reading.saturated = overflow;
   // Out of range saturates whatever the sign, as strtoul does.
   if (overflow) {
-    return 0xFFFFFFFFU;
+    reading.value = 0xFFFFFFFFU;
+    return reading;
   }
   const auto value = static_cast<std::uint32_t>(magnitude);
-  return negative ? static_cast<std::uint32_t>(0U - value) : value;
+  reading.value = negative ? static_cast<std::uint32_t>(0U - value) : value;
+  return reading;
 }
+
+std::uint32_t parse_seed(std::string_view text) { return read_seed(text).value; }
 
 std::int32_t signed_seed(std::uint32_t seed) {
   // Two's complement reading, spelled out so that it does not depend on the

@@ -2,6 +2,7 @@
 #ifndef ZIDAZA_CORE_SEED_H
 #define ZIDAZA_CORE_SEED_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,24 @@ inline constexpr std::string_view DEFAULT_OUTPUT_NAME = "zqr.nes";
 // 0, a magnitude of 2^32 or more as 4294967295, and a minus sign gives 2^32
 // minus the magnitude.
 std::uint32_t parse_seed(std::string_view text);
+
+// How parse_seed read a text, for telling the user.
+struct SeedReading {
+  // What parse_seed returns.
+  std::uint32_t value = 0;
+  // How many decimal digits were read; 0 when there were none.
+  std::size_t digits = 0;
+  // Where the ignored rest begins: the text's length when nothing follows
+  // the digits (or, without digits, 0).
+  std::size_t rest = 0;
+  // A minus sign stood before the digits.
+  bool negative = false;
+  // The magnitude was 2^32 or more, so the value is 4294967295.
+  bool saturated = false;
+};
+
+// Reads `text` exactly as parse_seed does, and says how.
+SeedReading read_seed(std::string_view text);
 
 // The seed as the seed line and the seed-named file show it: values of 2^31
 // and above are negative.

@@ -1,5 +1,7 @@
 #include "core/spoiler_rows.h"
 
+#include "engine/playthrough.h"
+
 namespace zidaza::core {
 namespace {
 
@@ -77,15 +79,18 @@ std::string check_code_text(std::uint32_t code) {
 
 std::array<SpoilerCells, engine::NUM_LOCATIONS> spoiler_cells(
     std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  const engine::Playthrough spheres = engine::playthrough(placement);
   std::array<SpoilerCells, engine::NUM_LOCATIONS> rows;
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     const int index = static_cast<int>(i);
+    const int sphere = spheres.sphere[i];
     rows[i] = {std::to_string(index),
                offset_text(engine::rom_offset[i]),
                std::to_string(location_group(index)),
                std::to_string(placement[i]),
                std::string(item_mark_text(item_mark(placement[i]))),
-               requirement_text(index)};
+               requirement_text(index),
+               sphere == engine::NEVER_REACHED ? std::string(kNoNumber) : std::to_string(sphere)};
   }
   return rows;
 }

@@ -1,7 +1,8 @@
 // What a spoiler shows about a placement, cell by cell: for each location
 // its index, its offset, its group, the code placed there, the code's kind,
-// and what reaching it requires. The table, the CSV and the page are all
-// made from these cells and this one description of the columns.
+// what reaching it requires, and the sphere in which a player reaches it.
+// The table, the CSV and the page are all made from these cells and this one
+// description of the columns.
 #ifndef ZIDAZA_CORE_SPOILER_ROWS_H
 #define ZIDAZA_CORE_SPOILER_ROWS_H
 
@@ -79,7 +80,11 @@ struct SpoilerColumn {
   std::size_t width;
 };
 
-inline constexpr std::size_t NUM_SPOILER_COLUMNS = 6;
+inline constexpr std::size_t NUM_SPOILER_COLUMNS = 7;
+
+// The cell of a number column that has no number: the sphere of a location
+// that can never be reached. The page shows it as null.
+inline constexpr std::string_view kNoNumber = "-";
 
 // The spoiler's columns, in the order they are shown.
 inline constexpr std::array<SpoilerColumn, NUM_SPOILER_COLUMNS> spoiler_columns = {{
@@ -88,11 +93,12 @@ inline constexpr std::array<SpoilerColumn, NUM_SPOILER_COLUMNS> spoiler_columns 
     {"group", CellKind::number, 5},
     {"item", CellKind::number, 4},
     {"mark", CellKind::text, 7},
-    {"requires", CellKind::text, 0},
+    {"requires", CellKind::text, 12},
+    {"sphere", CellKind::number, 6},
 }};
 
 // One cell text for each of spoiler_columns. No cell holds a comma, a quote
-// or a control character.
+// or a control character; a number cell holds decimal digits or kNoNumber.
 using SpoilerCells = std::array<std::string, NUM_SPOILER_COLUMNS>;
 
 // Returns the cells of every location of `placement`, in location index

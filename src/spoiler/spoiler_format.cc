@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/playthrough_text.h"
 #include "core/spoiler_rows.h"
 
 namespace zidaza::spoiler {
@@ -58,6 +59,15 @@ std::string format_table(std::span<const engine::ItemCode, engine::NUM_LOCATIONS
   append_table_line(out, headings());
   for (const core::SpoilerCells& cells : core::spoiler_cells(placement)) {
     append_table_line(out, cells);
+  }
+  return out;
+}
+
+std::string format_playthrough(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  std::string out = "Playthrough: the key items that each sphere makes available, and where\n";
+  for (const std::string& line : core::playthrough_lines(placement)) {
+    out += line;
+    out.push_back('\n');
   }
   return out;
 }

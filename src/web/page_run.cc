@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/ips_patch.h"
+#include "core/playthrough_text.h"
 #include "core/run_settings.h"
+#include "core/seed.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
@@ -34,15 +37,20 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::string decimal(std::int64_t value) { return std::to_string(value); }
 
-void append_messages(std::string& out, const std::vector<std::string>& messages) {
-  out.append("\"messages\":[");
-  for (std::size_t i = 0; i < messages.size(); ++i) {
+void append_string_array(std::string& out, const std::vector<std::string>& texts) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) {
       out.push_back(',');
     }
-    append_json_string(out, messages[i]);
+    append_json_string(out, texts[i]);
   }
-  out.append("]");
+  out.push_back(']');
+}
+
+void append_messages(std::string& out, const std::vector<std::string>& messages) {
+  out.append("\"messages\":");
+  append_string_array(out, messages);
 }
 
 std::string refusal(const std::vector<std::string>& messages, const std::string& error) {
@@ -69,7 +77,7 @@ void append_rows(std::string& out, const engine::Placement& placement) {
       out.push_back(':');
       // Number cells are plain decimal digits, valid JSON numbers as they are.
       if (column.kind == core::CellKind::number) {
-        out.append(cells[c]);
+        out.append(cells[c] == core::kNoNumber ? "null" : cells[c]);
       } else {
         append_json_string(out, cells[c]);
       }
@@ -85,8 +93,57 @@ bool image_size_accepted(std::int64_t size) {
   return core::is_accepted(core::classify_image_size(size));
 }
 
-std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
-                            const PageSettings& settings) {
+std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
+                      std::uint32_t check_code) {
+  return "zidaza " + decimal(core::signed_seed(seed)) +
+         (more_upgrades == engine::MoreUpgrades::on ? " u" : "") + ", check code " +
+         core::check_code_text(check_code);
+}
+
+std::string patch_name(std::string_view output_name) {
+  std::string name(output_name);
+  if (name.ends_with(".nes")) {
+    name.resize(name.size() - 4);
+  }
+  return name + ".ips";
+}
+
+std::string seed_note(std::string_view seed_text) {
+  if (seed_text.empty()) {
+    return "";
+  }
+  const std::string text(seed_text);
+  const core::SeedReading reading = core::read_seed(seed_text);
+  if (reading.digits == 0) {
+    std::string note = "No digits in \"" + text + "\": a random seed is taken.";
+    for (const char* option : {"save_seed", "s", "pretend", "p", "more_upgrades", "u"}) {
+      if (text == option) {
+        note += " Options are ticked below, not typed here.";
+      }
+    }
+    return note;
+  }
+  std::string note = "Read as " + decimal(reading.value);
+  if (reading.saturated) {
+    note += ", the largest seed there is: the number does not fit in 32 bits";
+  } else if (reading.negative && reading.value != 0) {
+    note += ": a minus sign counts back from 4294967296";
+  }
+  note += reading.value == 0 ? ", so a random seed is taken." : ".";
+  if (reading.rest < seed_text.size()) {
+    note += " The rest, \"" + text.substr(reading.rest) +
+            "\", is ignored; options are ticked below, not typed here.";
+  }
+  // A plain number needs no note.
+  return note == "Read as " + text + "." ? "" : note;
+}
+
+namespace {
+
+// The run of randomize_image, which also makes `patch` when the image is
+// randomized.
+std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
+                           const PageSettings& settings, std::vector<unsigned char>& patch) {
   const std::string expected_size = decimal(core::EXPECTED_IMAGE_SIZE);
   const core::ImageSize kind = core::classify_image_size(size);
   std::vector<std::string> messages;
@@ -129,11 +186,15 @@ std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
   }
   const std::vector<std::string_view> word_views(words.begin(), words.end());
   const core::RunSettings run =
-      core::settle_run(word_views, {settings.clock_seed, core::kClockNote});
+      core::settle_run(word_views, {settings.random_seed, kRandomSeedNote});
   messages.insert(messages.end(), run.notes.begin(), run.notes.end());
 
   const engine::Placement placement = engine::placement_for_seed(run.seed, run.more_upgrades);
+  // The patch is made against the file as it was picked, before the
+  // placement is stored into it.
+  patch = core::ips_patch(image, placement);
   core::patch_image(image, engine::rom_offset, placement);
+  const std::uint32_t check_code = engine::check_code(placement);
 
   std::string out = "{\"ok\":true,";
   append_messages(out, messages);
@@ -142,11 +203,36 @@ std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
   out.append(",\"outputName\":");
   append_json_string(out, run.output_name);
   out.append(",\"checkCode\":");
-  append_json_string(out, core::check_code_text(engine::check_code(placement)));
+  append_json_string(out, core::check_code_text(check_code));
+  out.append(",\"seed\":");
+  out.append(decimal(core::signed_seed(run.seed)));
+  out.append(",\"moreUpgrades\":");
+  out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
+  out.append(",\"raceLine\":");
+  append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
+  out.append(",\"patchName\":");
+  append_json_string(out, patch_name(run.output_name));
+  out.append(",\"playthrough\":");
+  append_string_array(out, core::playthrough_lines(placement));
   out.push_back(',');
   append_rows(out, placement);
   out.append("}");
   return out;
+}
+
+}  // namespace
+
+std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
+                            const PageSettings& settings) {
+  std::vector<unsigned char> unused;
+  return randomize_into(size, image, settings, unused);
+}
+
+PageResult run_page(std::int64_t size, std::span<unsigned char> image,
+                    const PageSettings& settings) {
+  PageResult result;
+  result.report = randomize_into(size, image, settings, result.patch);
+  return result;
 }
 
 }  // namespace zidaza::web

@@ -117,24 +117,25 @@ TEST(SpoilerCells, ShowEachLocationInTheColumnsOrder) {
     SpoilerCells cells;
   };
   const Case cases[] = {
-      {0, {"0", "0x6446", "1", "8", "", "7"}},
-      {1, {"1", "0x6432", "1", "9", "missile", "none"}},
-      {3, {"3", "0x640F", "1", "0", "key", "9"}},
-      {9, {"9", "0xA329", "2", "9", "missile", "none"}},
-      {13, {"13", "0xA318", "2", "7", "key", "0 7 9 or 0 1"}},
-      {19, {"19", "0xA370", "2", "1", "key", "0 9"}},
-      {26, {"26", "0x16223", "3", "9", "missile", "0"}},
-      {31, {"31", "0x12293", "4", "9", "missile", "0"}},
-      {36, {"36", "0x122C4", "4", "8", "", "0 9"}},
+      {0, {"0", "0x6446", "1", "8", "", "7", "3"}},
+      {1, {"1", "0x6432", "1", "9", "missile", "none", "0"}},
+      {3, {"3", "0x640F", "1", "0", "key", "9", "1"}},
+      {9, {"9", "0xA329", "2", "9", "missile", "none", "0"}},
+      {13, {"13", "0xA318", "2", "7", "key", "0 7 9 or 0 1", "3"}},
+      {19, {"19", "0xA370", "2", "1", "key", "0 9", "2"}},
+      {26, {"26", "0x16223", "3", "9", "missile", "0", "2"}},
+      {31, {"31", "0x12293", "4", "9", "missile", "0", "2"}},
+      {36, {"36", "0x122C4", "4", "8", "", "0 9", "2"}},
   };
   const auto rows = spoiler_cells(engine::starting_items);
   for (const Case& c : cases) {
     EXPECT_EQ(rows[c.index], c.cells) << "location " << c.index;
   }
-  // The cells follow the placement, not the table's starting codes.
+  // The cells follow the placement, not the table's starting codes. With the
+  // only 0 moved behind 7, location 0 is never reached.
   engine::Placement moved = engine::starting_items;
   std::swap(moved[0], moved[3]);
-  EXPECT_EQ(spoiler_cells(moved)[0], (SpoilerCells{"0", "0x6446", "1", "0", "key", "7"}));
+  EXPECT_EQ(spoiler_cells(moved)[0], (SpoilerCells{"0", "0x6446", "1", "0", "key", "7", "-"}));
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
     const char* output_name;
     bool from_clock;
   };
-  // The clock stands at 1234 for every case.
+  // The random seed is 1234 for every case.
   const Case cases[] = {
       {"42", core::SaveSeed::off, "Your seed number is: 42", "zqr.nes", false},
       {"42", core::SaveSeed::on, "Your seed number is: 42", "zqr42.nes", false},
@@ -114,13 +114,13 @@ TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
     auto image = make_image(131088);
     PageSettings settings{c.seed_text};
     settings.save_seed = c.save_seed;
-    settings.clock_seed = 1234;
+    settings.random_seed = 1234;
     const std::string report = randomize_image(131088, image, settings);
     EXPECT_TRUE(contains(report, std::string("\"seedLine\":\"") + c.seed_line + "\""))
         << c.seed_text << ": " << report;
     EXPECT_TRUE(contains(report, std::string("\"outputName\":\"") + c.output_name + "\""))
         << c.seed_text << ": " << report;
-    EXPECT_EQ(contains(report, "Generating a seed based on time"), c.from_clock) << c.seed_text;
+    EXPECT_EQ(contains(report, std::string(kRandomSeedNote)), c.from_clock) << c.seed_text;
     // Only a typed seed is announced, as only a seed argument is.
     EXPECT_EQ(contains(report, "Using userdefined seed"), *c.seed_text != '\0') << c.seed_text;
     EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == core::SaveSeed::on);
@@ -135,7 +135,7 @@ TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
                                    std::to_string(placement[0]) + ","))
       << report;
   EXPECT_TRUE(contains(report, "{\"index\":13,\"offset\":\"0xA318\",\"group\":2,")) << report;
-  EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\"}")) << report;
+  EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\",\"sphere\":")) << report;
   EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
   EXPECT_FALSE(contains(report, "\"index\":37")) << report;
 }
