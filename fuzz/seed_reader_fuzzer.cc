@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/seed.h"
-#include "reference_seed.h"
+#include "support/reference_seed.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The whole input, NULs included: parse_seed must stop at the first one,
   // as a C string does.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::uint32_t want = zidaza::fuzz::reference_seed(bytes.c_str());
+  const std::uint32_t want = zidaza::testing::reference_seed(bytes.c_str());
 
   const std::uint32_t got = zidaza::core::parse_seed(bytes);
   if (got != want) {

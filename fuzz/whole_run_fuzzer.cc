@@ -44,7 +44,7 @@
 #include "console/driver.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
-#include "reference_seed.h"
+#include "support/reference_seed.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ Expected read_arguments(const std::vector<std::string>& args) {
     } else if (arg == "more_upgrades" || arg == "u") {
       expected.more_upgrades = engine::MoreUpgrades::on;
     } else {
-      expected.seed = zidaza::fuzz::reference_seed(arg.c_str());
+      expected.seed = zidaza::testing::reference_seed(arg.c_str());
     }
   }
   return expected;
