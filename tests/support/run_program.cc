@@ -73,6 +73,7 @@ RunResult run_program(const std::vector<std::string>& args, const std::filesyste
   if (const char* wrapper = std::getenv("ZIDAZA_EXE_WRAPPER"); wrapper != nullptr) {
     words = split_words(wrapper);
   }
+  words.insert(words.end(), options.prefix.begin(), options.prefix.end());
   // The other user may not be able to reach the build tree (a checkout in a
   // private directory, say), so it runs a copy that lies beside the test's
   // directory, where it can.

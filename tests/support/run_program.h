@@ -38,6 +38,9 @@ struct RunOptions {
   // short with EFBIG instead of killing the program. The limit binds the
   // captured standard output and error as well.
   std::uint64_t file_size_limit = 0;
+  // A command put in front of the program, such as strace with a fault to
+  // inject; empty for none.
+  std::vector<std::string> prefix = {};
 };
 
 // Runs the program with `args` (its own name is added) in `dir`, with no
