@@ -1,10 +1,13 @@
 // Drives the built page in headless Chromium and checks it against the
 // console programs: every download must equal what zidaza writes for the
-// same image and arguments, and every spoiler table what zidaza-spoiler
-// prints for the same seed.
+// same image and arguments, its messages zidaza's lines, and every spoiler
+// table what zidaza-spoiler prints for the same seed; and the seed's layout,
+// in the download and in the table, must be the one pinned for it in the
+// JSON file that the build writes from tests/support/pinned_placements.h.
 //
 // node page_test.mjs --page build/web/zidaza.html --zidaza build/zidaza
 //                    --spoiler build/zidaza-spoiler --out build/web
+//                    --pinned build/tests/pinned_placements.json
 //
 // Exits 77 (skipped) when playwright-core or Chromium is missing, unless
 // ZIDAZA_WEB_REQUIRED=1, which makes that a failure.
@@ -32,9 +35,9 @@ function read_options(argv) {
   for (let i = 0; i < argv.length; i += 2) {
     options[argv[i].replace(/^--/, '')] = argv[i + 1];
   }
-  for (const name of ['page', 'zidaza', 'spoiler', 'out']) {
+  for (const name of ['page', 'zidaza', 'spoiler', 'out', 'pinned']) {
     if (!options[name]) {
-      console.error(`usage: node page_test.mjs --page HTML --zidaza EXE --spoiler EXE --out DIR (missing --${name})`);
+      console.error(`usage: node page_test.mjs --page HTML --zidaza EXE --spoiler EXE --out DIR --pinned JSON (missing --${name})`);
       process.exit(2);
     }
     // The console programs run in directories of their own.
@@ -77,6 +80,8 @@ if (!existsSync(options.page)) {
 
 const EXPECTED_SIZE = 131088;
 const LARGEST_ROM_OFFSET = 90700;
+// The layouts that seeds must give, worked out apart from the engine.
+const pinned = JSON.parse(readFileSync(options.pinned, 'utf8'));
 const scratch = mkdtempSync(path.join(tmpdir(), 'zidaza-web-'));
 
 // A generated image: no byte repeats the pattern of its neighbours, so a
@@ -99,6 +104,9 @@ function run_console(image, args) {
   const result = spawnSync(options.zidaza, args, { cwd: dir, encoding: 'latin1' });
   const written = /^(\S+) written\.$/m.exec(result.stdout);
   const seed_line = /^Your seed number is: -?\d+$/m.exec(result.stdout);
+  const lines = result.stdout.split('\n');
+  const count_at = lines.findIndex((line) => line.startsWith('number of args '));
+  const seed_at = lines.findIndex((line) => line.startsWith('Your seed number is: '));
   return {
     status: result.status,
     stdout: result.stdout,
@@ -106,6 +114,10 @@ function run_console(image, args) {
     name: written ? written[1] : null,
     bytes: written ? readFileSync(path.join(dir, written[1])) : null,
     seed_line: seed_line ? seed_line[0] : null,
+    // Its "Filesize" line, and every line from the argument count to the
+    // seed line.
+    size_line: lines.find((line) => line.startsWith('Filesize: ')) ?? null,
+    notes: count_at >= 0 && seed_at > count_at ? lines.slice(count_at + 1, seed_at) : null,
   };
 }
 
@@ -247,16 +259,17 @@ async function run_page({ image, name = 'zq.nes', seed, more_upgrades, save_seed
   return read_result();
 }
 
+// The arguments that the form stands for: "SEED u s".
 function console_args({ seed, more_upgrades, save_seed }) {
   const args = [];
+  if (seed !== '') {
+    args.push(seed);
+  }
   if (more_upgrades) {
     args.push('u');
   }
   if (save_seed) {
     args.push('s');
-  }
-  if (seed !== '') {
-    args.push(seed);
   }
   return args;
 }
@@ -271,6 +284,24 @@ function same_bytes(a, b) {
   return a.length === b.length && Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 }
 
+// The pinned layout of a seed as the seed line shows it.
+function pinned_placement(seed_line, more_upgrades) {
+  const shown_seed = Number(/^Your seed number is: (-?\d+)$/.exec(seed_line)[1]);
+  const seed = shown_seed < 0 ? shown_seed + 2 ** 32 : shown_seed;
+  const entry = pinned.placements.find((p) => p.seed === seed && p.more_upgrades === more_upgrades);
+  expect(entry, `seed ${seed} (more upgrades ${more_upgrades}) is not pinned`);
+  return entry.placement;
+}
+
+// The image with the pinned layout of the run stored at the offsets.
+function pinned_image(image, seed_line, more_upgrades) {
+  const expected = Buffer.from(image);
+  pinned_placement(seed_line, more_upgrades).forEach((code, i) => {
+    expected[pinned.offsets[i]] = code;
+  });
+  return expected;
+}
+
 // The page's spoiler must be zidaza-spoiler's for the seed the run used.
 function check_spoiler(shown, more_upgrades) {
   const seed = /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
@@ -281,31 +312,35 @@ function check_spoiler(shown, more_upgrades) {
   expect(shown.check_code === spoiler.check_code,
     `check code ${shown.check_code}, zidaza-spoiler says ${spoiler.check_code}`);
   expect(/^[0-9A-F]{8}$/.test(shown.check_code), `check code ${shown.check_code}`);
+  const items = shown.rows.map((row) => Number(row[3]));
+  expect(JSON.stringify(items) === JSON.stringify(pinned_placement(shown.seed_line, more_upgrades)),
+    `spoiler items ${JSON.stringify(items)} are not the pinned layout`);
 }
 
 const standard = make_image(EXPECTED_SIZE);
-// The clock of the browser, fixed for the runs that take their seed from
-// it; the console gets the same number as its seed.
-const CLOCK_SECONDS = 1766272183;
+// The clock of the browser for the runs after the accepted cases.
+const LATER_CLOCK_SECONDS = 1766272183;
 
 // Runs with a picked, dropped or keyboard-given image that the page accepts:
-// the download must equal the console program's output.
+// the download must equal the console program's output. Every seed is
+// pinned; a case with `clock` fixes the browser's clock at that many seconds
+// and gives the console the same number as its seed.
 const accepted_cases = [
   { title: 'seed 42', seed: '42', more_upgrades: false, save_seed: false },
   { title: 'seed 42, more upgrades', seed: '42', more_upgrades: true, save_seed: false },
   { title: 'seed 42, named after the seed', seed: '42', more_upgrades: false, save_seed: true },
   { title: 'seed 42, both options', seed: '42', more_upgrades: true, save_seed: true },
   { title: 'seed -1 reads as 4294967295', seed: '-1', more_upgrades: false, save_seed: true },
-  { title: 'seed with blanks, sign and a tail', seed: '  +123abc', more_upgrades: true, save_seed: true },
+  { title: 'seed with blanks, sign and a tail', seed: '  +1000000007abc', more_upgrades: true, save_seed: true },
   { title: 'seed beyond 32 bits saturates', seed: '99999999999', more_upgrades: false, save_seed: true },
   { title: 'seed 2147483648 is shown negative', seed: '2147483648', more_upgrades: false, save_seed: true },
-  { title: 'seed 0 takes the clock', seed: '0', more_upgrades: false, save_seed: true, clock: true },
-  { title: 'empty seed takes the clock', seed: '', more_upgrades: true, save_seed: true, clock: true },
-  { title: 'dropped file', seed: '7', more_upgrades: false, save_seed: true, via: 'drop' },
+  { title: 'seed 0 takes the clock', seed: '0', more_upgrades: false, save_seed: true, clock: 2147483647 },
+  { title: 'empty seed takes the clock', seed: '', more_upgrades: true, save_seed: true, clock: 3000000000 },
+  { title: 'dropped file', seed: '35', more_upgrades: false, save_seed: true, via: 'drop' },
   { title: 'keyboard alone', seed: '42', more_upgrades: true, save_seed: true, via: 'keyboard' },
-  { title: 'one byte too long: warned, still randomized', seed: '5', more_upgrades: false, save_seed: true,
+  { title: 'one byte too long: warned, still randomized', seed: '12345', more_upgrades: false, save_seed: true,
     image: make_image(EXPECTED_SIZE + 1), warned: true },
-  { title: 'smallest image that holds every location', seed: '5', more_upgrades: true, save_seed: false,
+  { title: 'smallest image that holds every location', seed: '2', more_upgrades: true, save_seed: false,
     image: make_image(LARGEST_ROM_OFFSET + 1), warned: true },
 ];
 
@@ -326,10 +361,10 @@ try {
     await check(c.title, async () => {
       const image = c.image ?? standard;
       if (c.clock) {
-        await page.clock.setFixedTime(CLOCK_SECONDS * 1000);
+        await page.clock.setFixedTime(c.clock * 1000);
       }
       const shown = await run_page({ ...c, image });
-      const expected = run_console(image, console_args(c.clock ? { ...c, seed: String(CLOCK_SECONDS) } : c));
+      const expected = run_console(image, console_args(c.clock ? { ...c, seed: String(c.clock) } : c));
       expect(expected.status === 0 && expected.bytes, `zidaza failed: ${expected.stderr}`);
       expect(shown.ok, `the page refused the image: ${shown.error}`);
       expect(shown.seed_line === expected.seed_line, `seed line "${shown.seed_line}", zidaza "${expected.seed_line}"`);
@@ -340,15 +375,23 @@ try {
       if (c.clock) {
         expect(shown.messages.includes('Generating a seed based on time (seconds since Epoch).'),
           `no clock message in ${JSON.stringify(shown.messages)}`);
+      } else {
+        // The console's lines for the same arguments, after the page's own
+        // line about the image.
+        const lines = [expected.size_line, shown.messages[1], ...expected.notes];
+        expect(JSON.stringify(shown.messages) === JSON.stringify(lines),
+          `messages ${JSON.stringify(shown.messages)}, zidaza's lines ${JSON.stringify(lines)}`);
       }
       const file = await download();
       expect(file.name === expected.name, `download named ${file.name}, zidaza wrote ${expected.name}`);
       expect(shown.download_label === `Download ${expected.name}`, `link says "${shown.download_label}"`);
       expect(same_bytes(file.bytes, expected.bytes), 'the download differs from what zidaza wrote');
+      expect(same_bytes(file.bytes, pinned_image(image, shown.seed_line, c.more_upgrades)),
+        'the download does not hold the pinned layout of the seed');
       check_spoiler(shown, c.more_upgrades);
     });
   }
-  await page.clock.setFixedTime(CLOCK_SECONDS * 1000 + 3600 * 1000);
+  await page.clock.setFixedTime(LATER_CLOCK_SECONDS * 1000);
 
   await check('an image too small to hold every location is refused', async () => {
     const image = make_image(LARGEST_ROM_OFFSET);
@@ -372,6 +415,8 @@ try {
     expect(shown.ok && shown.error === '', `still refused: ${shown.error}`);
     const file = await download();
     expect(same_bytes(file.bytes, run_console(standard, ['42']).bytes), 'the download differs from zidaza');
+    expect(same_bytes(file.bytes, pinned_image(standard, shown.seed_line, false)),
+      'the download does not hold the pinned layout of 42');
   });
 
   await check('the page looks right after a run, on a desk and on a phone', async () => {
