@@ -45,10 +45,12 @@ run "sparse 2147483647 bytes, pretend" 'truncate -s 2147483647 zq.nes' "$Z" 42 p
 for n in 2147483648 $(((1 << 32) + 131088)); do
   run "sparse $n bytes" "truncate -s $n zq.nes" "$Z" 42
 done
-# The first read of zq.nes made to end at once, or to fail, by strace.
+# The first read of zq.nes made to end at once, or to fail, by strace
+# (LeakSanitizer cannot work under a tracer, so a sanitized program skips it).
 for fault in retval=0 error=EIO; do
   run "read of zq.nes: $fault" 'img 131088' bash -c \
-    "exec strace -o /dev/null -qq -P \"\$PWD/zq.nes\" -e trace=read -e inject=read:$fault:when=1 $Z 42"
+    "exec strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -P \"\$PWD/zq.nes\" \
+       -e trace=read -e inject=read:$fault:when=1 $Z 42"
 done
 run "unreadable zq.nes" 'img 131088; chmod 000 zq.nes' "${NOBODY[@]}" "$Z" 42
 run "link to a valid image" \
