@@ -5,14 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/location_table.h"
 #include "engine/reachability.h"
 #include "engine/requirement.h"
+#include "finding_report.h"
 #include "support/literal_rules.h"
 
 namespace {
@@ -51,11 +51,16 @@ std::vector<ItemCode> codes(Bytes& in, std::size_t count) {
 std::int32_t length_from(std::uint8_t byte) { return static_cast<std::int32_t>(byte % 12) - 3; }
 
 [[noreturn]] void fail(const char* what, std::int32_t got, std::int32_t want) {
-  std::fprintf(stderr, "%s: got %d, want %d\n", what, got, want);
-  std::abort();
+  zidaza::fuzz::report_finding("requirement", std::string(what) + ": got " + std::to_string(got) +
+                                                  ", want " + std::to_string(want));
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  zidaza::fuzz::keep_standard_error();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zidaza::engine;

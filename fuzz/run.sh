@@ -52,7 +52,7 @@ done
 
 if [ "$failed" -ne 0 ]; then
   for target in "${targets[@]}"; do
-    if grep -q -E '^(SUMMARY|==[0-9]+==ERROR|whole run:)|differs|deadly signal' "$out/$target.log"; then
+    if grep -q -E '^(SUMMARY|==[0-9]+==ERROR|finding:)|deadly signal' "$out/$target.log"; then
       echo "== $target: $out/$target.log"
       tail -n 60 "$out/$target.log"
     fi

@@ -4,28 +4,33 @@
 // shown form reads back as the same seed and names the output after it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "core/seed.h"
-#include "reference_seed.h"
+#include "finding_report.h"
+#include "support/reference_seed.h"
 
 namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& text, std::uint32_t got,
                        std::uint32_t want) {
-  std::fprintf(stderr, "%s: text of %zu bytes, got %u, want %u\n", what, text.size(), got, want);
-  std::abort();
+  zidaza::fuzz::report_finding(
+      "seed_reader", std::string(what) + ": text of " + std::to_string(text.size()) +
+                         " bytes, got " + std::to_string(got) + ", want " + std::to_string(want));
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  zidaza::fuzz::keep_standard_error();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The whole input, NULs included: parse_seed must stop at the first one,
   // as a C string does.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::uint32_t want = zidaza::fuzz::reference_seed(bytes.c_str());
+  const std::uint32_t want = zidaza::testing::reference_seed(bytes.c_str());
 
   const std::uint32_t got = zidaza::core::parse_seed(bytes);
   if (got != want) {

@@ -3,8 +3,10 @@
 // run must leave behind: a status of 0 or 1, zq.nes unchanged, and either no
 // output or one output of exactly the input's size that equals the input
 // outside the 37 location offsets and holds a placement of the table's codes
-// there, named after and placed by the seed that the arguments give, or else
-// by the clock's seed.
+// there, named after the seed that the arguments give, or else the clock's
+// seed, and holding that seed's placement as worked out apart from the
+// engine: the pinned table's for a pinned seed, else the literal rules'
+// (tests/support/literal_placement.h) on the C library's rand.
 //
 // Input layout (every byte string is a valid input; missing bytes read as 0):
 //   byte 0      image size class, bytes 1-2 a 16-bit amount for it (see
@@ -21,7 +23,8 @@
 //
 // The program's own messages are discarded: standard output here, standard
 // error by running with -close_fd_mask=2 (fuzz/run.sh does), which keeps
-// libFuzzer's and the sanitizers' reports.
+// libFuzzer's and the sanitizers' reports; this target's own go to a copy of
+// standard error made before (finding_report.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,7 +47,10 @@
 #include "console/driver.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
-#include "reference_seed.h"
+#include "finding_report.h"
+#include "support/literal_placement.h"
+#include "support/pinned_placements.h"
+#include "support/reference_seed.h"
 
 namespace {
 
@@ -74,17 +80,7 @@ std::string& work_dir() {
   return dir;
 }
 
-// Standard error as it was at the start, before -close_fd_mask=2 sent it to
-// /dev/null, so that a failed check still tells what failed.
-int& report_fd() {
-  static int fd = 2;
-  return fd;
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  dprintf(report_fd(), "whole run: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { zidaza::fuzz::report_finding("whole_run", what); }
 
 class Input {
  public:
@@ -186,7 +182,7 @@ Expected read_arguments(const std::vector<std::string>& args) {
     } else if (arg == "more_upgrades" || arg == "u") {
       expected.more_upgrades = engine::MoreUpgrades::on;
     } else {
-      expected.seed = zidaza::fuzz::reference_seed(arg.c_str());
+      expected.seed = zidaza::testing::reference_seed(arg.c_str());
     }
   }
   return expected;
@@ -201,9 +197,18 @@ std::string output_name_for(const Expected& expected, std::uint32_t seed) {
   return expected.save_seed ? "zqr" + shown(seed) + ".nes" : "zqr.nes";
 }
 
+// The placement a run of `seed` must give, worked out apart from the engine:
+// the pinned table's, else the literal rules on the C library's rand.
+engine::Placement expected_placement(std::uint32_t seed, engine::MoreUpgrades more_upgrades) {
+  if (const auto* pinned = zidaza::testing::find_pinned(seed, more_upgrades); pinned != nullptr) {
+    return pinned->placement;
+  }
+  return zidaza::testing::literal_placement_for_seed(seed, more_upgrades).placement;
+}
+
 bool holds_placement_of(const std::vector<unsigned char>& output, std::uint32_t seed,
                         engine::MoreUpgrades more_upgrades) {
-  const engine::Placement placement = engine::placement_for_seed(seed, more_upgrades);
+  const engine::Placement placement = expected_placement(seed, more_upgrades);
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     if (output[static_cast<std::size_t>(engine::rom_offset[i])] != placement[i]) {
       return false;
@@ -254,10 +259,7 @@ void check_placement(const std::vector<unsigned char>& output, engine::MoreUpgra
 
 // libFuzzer calls this before it looks at its flags, -close_fd_mask included.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  report_fd() = dup(2);
-  if (report_fd() < 0) {
-    report_fd() = 2;
-  }
+  zidaza::fuzz::keep_standard_error();
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zidaza-fuzz-XXXXXX";

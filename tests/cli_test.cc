@@ -2,8 +2,11 @@
 // with a list of arguments, checking every byte it shows and writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -423,10 +426,19 @@ TEST(Run, ADirectoryForTheInputIsRefused) {
   fs::create_directory(dir / "zq.nes");
   const RunResult result = run_program({"42"}, dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.rfind(console_text(kStart), 0), 0U) << result.out;
-  EXPECT_EQ(result.out.find("number of args"), std::string::npos) << result.out;
-  EXPECT_FALSE(result.err.empty());
+  if (std::getenv("ZIDAZA_EXE_WRAPPER") != nullptr) {
+    // Windows does not open a directory at all: a failed open, as for a
+    // missing input.
+    EXPECT_EQ(result.out, console_text(kStart + kMissingHint));
+    expect_open_error_report(result.err);
+  } else {
+    // A POSIX system opens it, and its end position is no length.
+    EXPECT_EQ(result.out, kStart);
+    EXPECT_EQ(result.err, "Cannot measure the size of zq.nes: " +
+                              std::string(std::strerror(EISDIR)) + ". Nothing written.\n");
+  }
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"zq.nes"});
+  EXPECT_TRUE(fs::is_empty(dir / "zq.nes"));
 }
 
 }  // namespace

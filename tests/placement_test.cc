@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "engine/glibc_random.h"
+#include "support/literal_placement.h"
 #include "support/literal_rules.h"
+#include "support/pinned_placements.h"
 #include "support/scripted_draws.h"
 
 namespace zidaza::engine {
 namespace {
 
+using zidaza::testing::kPinnedPlacements;
+using zidaza::testing::literal_placement_for_seed;
+using zidaza::testing::LiteralRun;
+using zidaza::testing::PinnedPlacement;
 using zidaza::testing::RecordingDraws;
 using zidaza::testing::ScriptedDraws;
 
@@ -237,58 +243,55 @@ TEST(CheckReachability, TableOrderPassesOnlyWithTheMissileAtAFreeLocation) {
   }
 }
 
-// Placements that a literal reading of the rules gives with the C library's
-// own generator, and how many draws it took.
-struct Expected {
-  std::uint32_t seed;
-  MoreUpgrades more_upgrades;
-  std::size_t draws;
-  Placement placement;
-};
-
 constexpr MoreUpgrades kOff = MoreUpgrades::off;
 constexpr MoreUpgrades kOn = MoreUpgrades::on;
 
-const Expected kExpected[] = {
-    {1, kOff, 20720, {9, 9, 0, 3, 9, 8, 9, 1, 9, 9, 8, 5, 7, 6, 8, 9, 9, 9, 9,
-                      9, 8, 9, 2, 9, 9, 8, 9, 9, 9, 9, 9, 8, 9, 7, 8, 8, 9}},
-    {1, kOn, 7781, {5, 0, 7, 9, 2, 7, 9, 6, 3, 1, 8, 8, 1, 9, 8, 9, 8, 9, 9,
-                    3, 9, 8, 8, 8, 8, 6, 9, 1, 1, 3, 3, 9, 2, 5, 2, 2, 9}},
-    {2, kOn, 29981, {9, 9, 8, 9, 8, 2, 8, 0, 0, 9, 0, 8, 9, 7, 2, 9, 7, 5, 2,
-                     3, 1, 9, 5, 8, 8, 6, 7, 6, 6, 9, 3, 2, 9, 8, 5, 8, 9}},
-    {35, kOff, 370, {8, 5, 9, 8, 1, 9, 8, 9, 9, 0, 8, 8, 9, 6, 3, 9, 9, 9, 9,
-                     8, 9, 8, 8, 9, 2, 9, 9, 9, 9, 9, 7, 9, 9, 9, 7, 9, 9}},
-    {42, kOff, 1295, {6, 9, 5, 8, 9, 9, 9, 8, 0, 9, 1, 9, 9, 2, 8, 9, 9, 9, 8,
-                      9, 9, 9, 9, 9, 8, 8, 9, 9, 9, 7, 9, 8, 3, 7, 8, 9, 9}},
-    {42, kOn, 5931, {0, 0, 3, 5, 9, 7, 8, 9, 6, 8, 9, 8, 8, 8, 9, 9, 3, 2, 1,
-                     2, 3, 9, 9, 1, 9, 5, 7, 8, 9, 9, 8, 6, 8, 2, 5, 3, 0}},
-    {12345, kOff, 3145, {8, 0, 9, 6, 1, 9, 9, 5, 9, 8, 9, 9, 8, 8, 2, 9, 9, 3, 7,
-                         9, 9, 9, 8, 9, 9, 8, 9, 8, 9, 9, 9, 9, 9, 8, 9, 9, 7}},
-    {1000000007, kOn, 381, {3, 8, 0, 3, 9, 8, 1, 6, 5, 8, 9, 1, 1, 8, 9, 5, 7, 9, 7,
-                            2, 7, 9, 8, 9, 7, 8, 8, 9, 9, 5, 6, 9, 9, 2, 5, 6, 8}},
-    {2147483647, kOff, 1295, {9, 9, 8, 8, 2, 9, 8, 9, 0, 8, 9, 9, 9, 9, 8, 9, 9, 9, 3,
-                              7, 9, 9, 5, 9, 9, 8, 8, 9, 1, 9, 9, 8, 7, 9, 9, 9, 6}},
-    {2147483648U, kOff, 740, {9, 7, 2, 9, 8, 9, 8, 9, 6, 9, 9, 8, 9, 8, 8, 9, 0, 9, 9,
-                              7, 8, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9, 3, 1, 5, 8, 9, 9}},
-    {3000000000U, kOn, 16291, {0, 0, 3, 7, 9, 6, 1, 0, 3, 8, 5, 0, 2, 8, 8, 9, 9, 8, 5,
-                               8, 9, 7, 5, 8, 8, 6, 9, 2, 9, 9, 9, 5, 8, 7, 9, 7, 9}},
-    {4294967295U, kOff, 4255, {9, 7, 0, 7, 8, 9, 5, 9, 8, 9, 9, 9, 9, 9, 8, 8, 9, 9, 9,
-                               9, 9, 8, 9, 2, 9, 9, 9, 9, 3, 8, 9, 9, 1, 8, 9, 8, 6}},
-    {4294967295U, kOn, 1676, {8, 9, 0, 3, 6, 2, 6, 9, 3, 3, 6, 8, 7, 1, 9, 1, 1, 1, 6,
-                              9, 9, 8, 8, 9, 9, 8, 2, 2, 7, 8, 9, 9, 9, 2, 8, 8, 5}},
-};
+// The pinned table itself: a literal reading of the rules on the C library's
+// own rand gives every placement and every draw count in it.
+TEST(PinnedPlacements, AreWhatTheLiteralRulesGiveOnTheCLibrarysRand) {
+  if (!zidaza::testing::kCLibraryRandIsTheSeedsGenerator) {
+    GTEST_SKIP() << "the C library's rand here is not the generator the seeds are made for";
+  }
+  for (const PinnedPlacement& pinned : kPinnedPlacements) {
+    const LiteralRun run = literal_placement_for_seed(pinned.seed, pinned.more_upgrades);
+    EXPECT_EQ(run.placement, pinned.placement) << "seed " << pinned.seed;
+    EXPECT_EQ(run.draws, pinned.draws) << "seed " << pinned.seed;
+  }
+}
 
-TEST(RandomizePlacement, KnownSeedsGiveTheirPlacementsAfterTheirDraws) {
-  for (const Expected& e : kExpected) {
+// The path the program takes: placement_for_seed, and the engine's own
+// generator with its batched draws.
+TEST(RandomizePlacement, PinnedSeedsGiveTheirPlacementsThroughTheProgramsPath) {
+  for (const PinnedPlacement& pinned : kPinnedPlacements) {
+    EXPECT_EQ(placement_for_seed(pinned.seed, pinned.more_upgrades), pinned.placement)
+        << "seed " << pinned.seed;
     Placement placement = starting_items;
-    RecordingDraws draws(e.seed);
-    randomize_placement(placement, e.more_upgrades, draws);
-    EXPECT_EQ(placement, e.placement) << "seed " << e.seed;
-    EXPECT_EQ(draws.drawn().size(), e.draws) << "seed " << e.seed;
+    GlibcRandom generator(pinned.seed);
+    const std::int32_t attempts = randomize_placement(placement, pinned.more_upgrades, generator);
+    EXPECT_EQ(placement, pinned.placement) << "seed " << pinned.seed;
+    EXPECT_EQ(draws_of_run(attempts, pinned.more_upgrades), static_cast<std::int64_t>(pinned.draws))
+        << "seed " << pinned.seed;
+    // The generator stands just past the run's last draw.
+    GlibcRandom fresh(pinned.seed);
+    for (std::size_t n = 0; n < pinned.draws; ++n) {
+      static_cast<void>(fresh.next());
+    }
+    EXPECT_EQ(generator.next(), fresh.next()) << "seed " << pinned.seed;
+  }
+}
+
+// One draw at a time, through a source that has no batched path.
+TEST(RandomizePlacement, PinnedSeedsGiveTheirPlacementsAfterTheirDrawsOneByOne) {
+  for (const PinnedPlacement& pinned : kPinnedPlacements) {
+    Placement placement = starting_items;
+    RecordingDraws draws(pinned.seed);
+    randomize_placement(placement, pinned.more_upgrades, draws);
+    EXPECT_EQ(placement, pinned.placement) << "seed " << pinned.seed;
+    EXPECT_EQ(draws.drawn().size(), pinned.draws) << "seed " << pinned.seed;
     // Each attempt makes 185 draws, five shuffles come first, and more
     // upgrades adds one draw per replaced missile.
-    const std::size_t extra = e.more_upgrades == kOn ? 11 : 0;
-    EXPECT_EQ((draws.drawn().size() - extra) % 185, 0U) << "seed " << e.seed;
+    const std::size_t extra = pinned.more_upgrades == kOn ? 11 : 0;
+    EXPECT_EQ((draws.drawn().size() - extra) % 185, 0U) << "seed " << pinned.seed;
   }
 }
 

@@ -2,8 +2,8 @@
 # Runs the program through every fault case of docs/reliability.md, each in a
 # fresh directory, and prints the status, both streams, whether zq.nes stayed
 # the same and what is left on disk. Run as root (the permission cases drop to
-# uid 65534 with setpriv; util-linux provides setpriv and prlimit; the kill
-# cases hold the program with strace).
+# uid 65534 with setpriv; util-linux provides setpriv and prlimit; strace
+# holds the program for the kill cases and injects the read faults).
 #   tools/fault_probe.sh [path/to/zidaza]        (default: build/zidaza)
 set -u
 Z=$(realpath "${1:-build/zidaza}")
@@ -43,6 +43,19 @@ for n in 0 16 90700 90701 131087 131088 131089 $((3 << 20)); do
   run "$n bytes" "img $n" "$Z" 42
 done
 run "directory zq.nes" 'mkdir zq.nes' "$Z" 42
+# Sparse images at and beyond the largest signed 32-bit count; the first is
+# read whole (2 GiB) and, with pretend, not written.
+run "sparse 2147483647 bytes, pretend" 'truncate -s 2147483647 zq.nes' "$Z" 42 p
+for n in 2147483648 $(((1 << 32) + 131088)); do
+  run "sparse $n bytes" "truncate -s $n zq.nes" "$Z" 42
+done
+# The first read of zq.nes made to end at once, or to fail, by strace
+# (LeakSanitizer cannot work under a tracer, so a sanitized program skips it).
+for fault in retval=0 error=EIO; do
+  run "read of zq.nes: $fault" 'img 131088' bash -c \
+    "exec strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -P \"\$PWD/zq.nes\" \
+       -e trace=read -e inject=read:$fault:when=1 $Z 42"
+done
 run "unreadable zq.nes" 'img 131088; chmod 000 zq.nes' "${NOBODY[@]}" "$Z" 42
 run "link to a valid image" \
   'mkdir cartridges; head -c 131088 /dev/urandom >cartridges/game.nes; ln -s cartridges/game.nes zq.nes' \

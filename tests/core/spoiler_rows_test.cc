@@ -11,12 +11,8 @@
 namespace zidaza::core {
 namespace {
 
-using engine::alt_req;
 using engine::ItemCode;
-using engine::NO_ITEM;
 using engine::NUM_LOCATIONS;
-using engine::req;
-using engine::ReqRow;
 using engine::rom_offset;
 
 TEST(CheckCodeText, KeepsLeadingZerosInUpperCase) {
@@ -90,52 +86,59 @@ TEST(RequirementText, ListsTheRowAndItsAlternative) {
   }
 }
 
-TEST(RequirementText, NamesEveryRequiredKeyItemOfEveryLocation) {
-  for (int i = 0; i < NUM_LOCATIONS; ++i) {
-    const std::string text = requirement_text(i);
-    const std::string main_part = text.substr(0, text.find(" or "));
-    const ReqRow& row = req[static_cast<std::size_t>(i)];
-    std::string expected;
-    for (const ItemCode slot : row) {
-      if (slot != NO_ITEM) {
-        expected += expected.empty() ? "" : " ";
-        expected += std::to_string(slot);
-      }
-    }
-    EXPECT_EQ(main_part, expected.empty() ? "none" : expected) << "location " << i;
-    const bool has_alternative = std::any_of(alt_req[static_cast<std::size_t>(i)].begin(),
-                                             alt_req[static_cast<std::size_t>(i)].end(),
-                                             [](ItemCode c) { return c != NO_ITEM; });
-    EXPECT_EQ(text.find(" or ") != std::string::npos, has_alternative) << "location " << i;
-  }
-}
-
 TEST(SpoilerCells, ShowEachLocationInTheColumnsOrder) {
-  // Worked out by hand from the location table, for the table's own order.
-  struct Case {
-    std::size_t index;
-    SpoilerCells cells;
-  };
-  const Case cases[] = {
-      {0, {"0", "0x6446", "1", "8", "", "7", "3"}},
-      {1, {"1", "0x6432", "1", "9", "missile", "none", "0"}},
-      {3, {"3", "0x640F", "1", "0", "key", "9", "1"}},
-      {9, {"9", "0xA329", "2", "9", "missile", "none", "0"}},
-      {13, {"13", "0xA318", "2", "7", "key", "0 7 9 or 0 1", "3"}},
-      {19, {"19", "0xA370", "2", "1", "key", "0 9", "2"}},
-      {26, {"26", "0x16223", "3", "9", "missile", "0", "2"}},
-      {31, {"31", "0x12293", "4", "9", "missile", "0", "2"}},
-      {36, {"36", "0x122C4", "4", "8", "", "0 9", "2"}},
-  };
+  // Written out by hand from the location table, for the table's own order:
+  // sphere 0 holds the free locations, with the missile found there sphere 1
+  // those that ask for 9 alone, with 0 then sphere 2, and the rest sphere 3.
+  const std::array<SpoilerCells, NUM_LOCATIONS> expected = {{
+      {"0", "0x6446", "1", "8", "", "7", "3"},
+      {"1", "0x6432", "1", "9", "missile", "none", "0"},
+      {"2", "0x641C", "1", "8", "", "none", "0"},
+      {"3", "0x640F", "1", "0", "key", "9", "1"},
+      {"4", "0x6425", "1", "7", "key", "0 9", "2"},
+      {"5", "0x63F1", "1", "5", "", "0 1 9", "3"},
+      {"6", "0x63FA", "1", "9", "missile", "0", "2"},
+      {"7", "0x6400", "1", "8", "", "0", "2"},
+      {"8", "0x6409", "1", "2", "", "9", "1"},
+      {"9", "0xA329", "2", "9", "missile", "none", "0"},
+      {"10", "0xA332", "2", "9", "missile", "0", "2"},
+      {"11", "0xA33F", "2", "9", "missile", "0 7", "3"},
+      {"12", "0xA339", "2", "9", "missile", "0 7", "3"},
+      {"13", "0xA318", "2", "7", "key", "0 7 9 or 0 1", "3"},
+      {"14", "0xA30F", "2", "9", "missile", "7 or 1", "3"},
+      {"15", "0xA309", "2", "9", "missile", "7 or 1", "3"},
+      {"16", "0xA303", "2", "9", "missile", "7 or 1", "3"},
+      {"17", "0xA2F5", "2", "9", "missile", "0 7 9 or 0 1", "3"},
+      {"18", "0xA2EF", "2", "9", "missile", "0 7 9 or 0 1", "3"},
+      {"19", "0xA370", "2", "1", "key", "0 9", "2"},
+      {"20", "0xA351", "2", "3", "", "0 7 9", "3"},
+      {"21", "0xA383", "2", "8", "", "0 7 9", "3"},
+      {"22", "0xA39F", "2", "6", "", "0 7 9", "3"},
+      {"23", "0xA396", "2", "9", "missile", "0 7 9", "3"},
+      {"24", "0xA3AD", "2", "9", "missile", "0 7 9", "3"},
+      {"25", "0xA3B3", "2", "9", "missile", "0 7 9", "3"},
+      {"26", "0x16223", "3", "9", "missile", "0", "2"},
+      {"27", "0x16231", "3", "8", "", "0 9", "2"},
+      {"28", "0x1623A", "3", "9", "missile", "0 9", "2"},
+      {"29", "0x16243", "3", "8", "", "0 9", "2"},
+      {"30", "0x1624C", "3", "9", "missile", "0", "2"},
+      {"31", "0x12293", "4", "9", "missile", "0", "2"},
+      {"32", "0x122B4", "4", "9", "missile", "0", "2"},
+      {"33", "0x12299", "4", "9", "missile", "0 9", "2"},
+      {"34", "0x122A2", "4", "8", "", "0 9", "2"},
+      {"35", "0x122AB", "4", "9", "missile", "0 9", "2"},
+      {"36", "0x122C4", "4", "8", "", "0 9", "2"},
+  }};
   const auto rows = spoiler_cells(engine::starting_items);
-  for (const Case& c : cases) {
-    EXPECT_EQ(rows[c.index], c.cells) << "location " << c.index;
+  for (std::size_t i = 0; i < NUM_LOCATIONS; ++i) {
+    EXPECT_EQ(rows[i], expected[i]) << "location " << i;
   }
   // The cells follow the placement, not the table's starting codes. With the
   // only 0 moved behind 7, location 0 is never reached.
   engine::Placement moved = engine::starting_items;
   std::swap(moved[0], moved[3]);
   EXPECT_EQ(spoiler_cells(moved)[0], (SpoilerCells{"0", "0x6446", "1", "0", "key", "7", "-"}));
+  EXPECT_EQ(spoiler_cells(moved)[3], (SpoilerCells{"3", "0x640F", "1", "8", "", "9", "1"}));
 }
 
 }  // namespace

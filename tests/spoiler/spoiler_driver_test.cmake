@@ -1,8 +1,10 @@
 # zidaza-spoiler, checked against the images that zidaza writes: for each
 # seed the CSV must name, at each location's offset, the very byte that
-# zidaza stored there, and both must show the same seed line.
+# zidaza stored there, both must show the same seed line, and the codes must
+# be the layout pinned for the seed in the JSON file that the build writes
+# from tests/support/pinned_placements.h.
 #
-# cmake -DZIDAZA=... -DSPOILER=... -DVERSION=... -DWORK_DIR=... -P spoiler_driver_test.cmake
+# cmake -DZIDAZA=... -DSPOILER=... -DVERSION=... -DWORK_DIR=... -DPINNED=... -P spoiler_driver_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(failures 0)
@@ -32,8 +34,31 @@ function(seed_line_of text result)
   set(${result} "${line}" PARENT_SCOPE)
 endfunction()
 
-# Each case: the seed argument, then u for more upgrades or - for none.
-set(cases "42;-" "42;u" "-1;-" "4294967295;u" "2147483648;-" "+123abc;u" "99999999999;-")
+# The pinned layout of a seed (0 to 2^32 - 1) with more upgrades ON or OFF,
+# as a list of 37 codes; empty when it is not pinned.
+file(READ "${PINNED}" pinned_json)
+function(pinned_layout seed upgrades result)
+  set(${result} "" PARENT_SCOPE)
+  string(JSON count LENGTH "${pinned_json}" placements)
+  math(EXPR last_entry "${count} - 1")
+  foreach(e RANGE 0 ${last_entry})
+    string(JSON entry_seed GET "${pinned_json}" placements ${e} seed)
+    string(JSON entry_upgrades GET "${pinned_json}" placements ${e} more_upgrades)
+    if(entry_seed STREQUAL seed AND entry_upgrades STREQUAL upgrades)
+      set(layout "")
+      foreach(i RANGE 0 36)
+        string(JSON code GET "${pinned_json}" placements ${e} placement ${i})
+        list(APPEND layout ${code})
+      endforeach()
+      set(${result} "${layout}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# Each case: the seed argument, then the word for more upgrades (u or
+# more_upgrades) or - for none. Every seed is pinned.
+set(cases "42;-" "42;u" "-1;-" "4294967295;more_upgrades" "2147483648;-" "+1000000007abc;u"
+          "99999999999;-")
 list(LENGTH cases count)
 math(EXPR last "${count} - 1")
 foreach(i RANGE 0 ${last} 2)
@@ -42,9 +67,11 @@ foreach(i RANGE 0 ${last} 2)
   list(GET cases ${j} upgrades)
   set(console_args "${seed}")
   set(spoiler_args "${seed}" --csv)
-  if(upgrades STREQUAL "u")
-    list(APPEND console_args u)
-    list(APPEND spoiler_args u)
+  set(upgrades_on OFF)
+  if(NOT upgrades STREQUAL "-")
+    set(upgrades_on ON)
+    list(APPEND console_args ${upgrades})
+    list(APPEND spoiler_args ${upgrades})
   endif()
 
   file(REMOVE "${WORK_DIR}/zqr.nes")
@@ -64,6 +91,15 @@ foreach(i RANGE 0 ${last} 2)
   seed_line_of("${err}" spoiler_line)
   if(NOT console_line OR NOT console_line STREQUAL spoiler_line)
     fail("seed ${seed}: zidaza says '${console_line}', zidaza-spoiler '${spoiler_line}'")
+  endif()
+  string(REGEX REPLACE ".*: " "" shown_seed "${console_line}")
+  set(seed_value "${shown_seed}")
+  if(shown_seed LESS 0)
+    math(EXPR seed_value "${shown_seed} + 4294967296")
+  endif()
+  pinned_layout("${seed_value}" ${upgrades_on} layout)
+  if(NOT layout)
+    fail("seed ${seed}: ${seed_value} with more upgrades ${upgrades_on} is not pinned")
   endif()
 
   string(REPLACE "\n" ";" rows "${out}")
@@ -94,6 +130,12 @@ foreach(i RANGE 0 ${last} 2)
     if(NOT stored EQUAL item)
       fail("seed ${seed}: location ${index} at ${offset} holds ${stored} in zqr.nes, spoiler says ${item}")
     endif()
+    if(layout)
+      list(GET layout ${index} pinned_item)
+      if(NOT item EQUAL pinned_item)
+        fail("seed ${seed}: location ${index} holds ${item}, the pinned layout ${pinned_item}")
+      endif()
+    endif()
     if(item EQUAL 9)
       math(EXPR missiles "${missiles} + 1")
       if(NOT mark STREQUAL "missile")
@@ -103,7 +145,7 @@ foreach(i RANGE 0 ${last} 2)
   endforeach()
   # More upgrades turns 11 of the 21 missiles into upgrades.
   set(expected_missiles 21)
-  if(upgrades STREQUAL "u")
+  if(upgrades_on)
     set(expected_missiles 10)
   endif()
   if(NOT missiles EQUAL expected_missiles)
@@ -133,9 +175,21 @@ foreach(args "" "0" "pretend")
   string(TIMESTAMP after "%s" UTC)
   seed_line_of("${out}" line)
   string(REGEX REPLACE ".*: " "" clock_seed "${line}")
+  # A missing seed line leaves no number, which no comparison would notice.
   if(NOT status EQUAL 0 OR NOT out MATCHES "Generating a seed based on time"
-     OR clock_seed LESS before OR clock_seed GREATER after)
+     OR NOT clock_seed MATCHES "^[0-9]+$" OR clock_seed LESS before OR clock_seed GREATER after)
     fail("'${args}' did not take the clock (${before} to ${after}): ${out}")
+  endif()
+endforeach()
+
+# The words of zidaza that name no layout, long or short, change nothing.
+run_spoiler(42 --csv)
+set(plain_out "${out}")
+set(plain_err "${err}")
+foreach(words "save_seed;pretend" "s;p")
+  run_spoiler(42 ${words} --csv)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL plain_out OR NOT err STREQUAL plain_err)
+    fail("42 ${words}: status ${status}, notes '${err}', unlike 42 alone: '${plain_err}'")
   endif()
 endforeach()
 

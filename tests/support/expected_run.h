@@ -23,8 +23,13 @@ inline const std::string kMissingHint =
     "\n zq.nes is required to be in same directory.\n Then zqr.nes is created. Will be "
     "overwritten if exists.";
 
-// Returns the image the program must write for `seed`: `input` with the
-// engine's placement stored at the location offsets.
+// Returns the placement a run of `seed` must give, worked out apart from the
+// engine: the pinned table's when the seed is pinned, else the literal
+// reading of the rules on the C library's rand (support/literal_placement.h).
+engine::Placement expected_placement(std::uint32_t seed, engine::MoreUpgrades more_upgrades);
+
+// Returns the image the program must write for `seed`: `input` with
+// expected_placement stored at the location offsets.
 Bytes expected_output(const Bytes& input, std::uint32_t seed,
                       engine::MoreUpgrades more_upgrades = engine::MoreUpgrades::off);
 

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/seed.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
+#include "support/expected_run.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace zidaza::web {
 namespace {
@@ -77,7 +81,7 @@ TEST(RandomizeImage, StoresThePlacementOfTheSeedAndNothingElse) {
   settings.more_upgrades = engine::MoreUpgrades::on;
   const std::string report = randomize_image(131088, image, settings);
   ASSERT_TRUE(contains(report, "\"ok\":true")) << report;
-  const engine::Placement placement = engine::placement_for_seed(42, engine::MoreUpgrades::on);
+  const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::on);
   std::vector<unsigned char> expected = before;
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     expected[static_cast<std::size_t>(engine::rom_offset[i])] = placement[i];
@@ -130,7 +134,7 @@ TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
 TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
   auto image = make_image(131088);
   const std::string report = randomize_image(131088, image, PageSettings{"42"});
-  const engine::Placement placement = engine::placement_for_seed(42, engine::MoreUpgrades::off);
+  const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::off);
   EXPECT_TRUE(contains(report, "{\"index\":0,\"offset\":\"0x6446\",\"group\":1,\"item\":" +
                                    std::to_string(placement[0]) + ","))
       << report;
@@ -138,6 +142,117 @@ TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
   EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\",\"sphere\":")) << report;
   EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
   EXPECT_FALSE(contains(report, "\"index\":37")) << report;
+  // Every row holds the seed's pinned code.
+  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
+    const std::size_t row = report.find("{\"index\":" + std::to_string(i) + ",");
+    ASSERT_NE(row, std::string::npos) << "location " << i << ": " << report;
+    const std::string item = "\"item\":" + std::to_string(placement[i]) + ",";
+    EXPECT_EQ(report.find("\"item\":", row), report.find(item, row)) << "location " << i;
+  }
+}
+
+// The console's lines, split at its newlines.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The texts here are plain ASCII without quotes or backslashes.
+std::string json_strings(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (const std::string& text : texts) {
+    json += (json.size() > 1 ? ",\"" : "\"") + text + "\"";
+  }
+  return json + "]";
+}
+
+struct ParityCase {
+  const char* name;
+  // The seed box's text; the console gets it as its first argument unless it
+  // is empty.
+  const char* seed_text;
+  engine::MoreUpgrades more_upgrades;
+  core::SaveSeed save_seed;
+};
+
+constexpr engine::MoreUpgrades kPlain = engine::MoreUpgrades::off;
+constexpr engine::MoreUpgrades kUpgrades = engine::MoreUpgrades::on;
+constexpr core::SaveSeed kDefaultName = core::SaveSeed::off;
+constexpr core::SaveSeed kSeedName = core::SaveSeed::on;
+
+// The form stands for the arguments "SEED u s".
+const ParityCase kParityCases[] = {
+    {"seed", "42", kPlain, kDefaultName},
+    {"both_options", "42", kUpgrades, kSeedName},
+    {"minus_one", "-1", kPlain, kSeedName},
+    {"largest_seed", "4294967295", kUpgrades, kSeedName},
+    {"beyond_32_bits", "99999999999", kPlain, kSeedName},
+    {"two_to_the_31", "2147483648", kPlain, kSeedName},
+    {"negative", "-42", kUpgrades, kDefaultName},
+    {"blanks_sign_and_tail", " \t+17abc", kPlain, kSeedName},
+    {"hexadecimal_takes_a_fallback_seed", "0x2A", kPlain, kSeedName},
+    {"zero_takes_a_fallback_seed", "0", kUpgrades, kSeedName},
+    {"empty_takes_a_fallback_seed", "", kUpgrades, kSeedName},
+    {"nothing_at_all", "", kPlain, kDefaultName},
+};
+
+// The page's messages are the console's lines for the same arguments: its
+// "Filesize" line, then (after the page's own line about the image) every
+// line from the argument count to the seed line, but that where the console
+// takes the clock's seed the page says that it takes a random one; and the
+// seed line, the name and the patched image are the console's too.
+TEST(RandomizeImage, ShowsWhatTheConsoleShowsForTheSameArguments) {
+  const testing::Bytes input = testing::make_image(131088, 31);
+  for (const ParityCase& c : kParityCases) {
+    std::vector<std::string> args;
+    if (*c.seed_text != '\0') {
+      args.emplace_back(c.seed_text);
+    }
+    if (c.more_upgrades == kUpgrades) {
+      args.emplace_back("u");
+    }
+    if (c.save_seed == kSeedName) {
+      args.emplace_back("s");
+    }
+    testing::TempDir dir;
+    testing::write_file(dir / "zq.nes", input);
+    const testing::RunResult console = testing::run_program(args, dir.path());
+    ASSERT_EQ(console.status, 0) << c.name << ": " << console.err;
+    // zidaza version 2.0, "", Trying to read zq.nes, Filesize, Found, "",
+    // number of args, the notes, the seed line, the written line.
+    const std::vector<std::string> lines = lines_of(console.out);
+    ASSERT_GE(lines.size(), 10U) << c.name << ":\n" << console.out;
+    ASSERT_EQ(lines[6].rfind("number of args ", 0), 0U) << c.name << ":\n" << console.out;
+    const std::string seed_line = lines[lines.size() - 2];
+    const std::string written = lines.back();
+    ASSERT_EQ(written.size() > 9 ? written.substr(written.size() - 9) : "", " written.") << c.name;
+    const std::string output_name = written.substr(0, written.size() - 9);
+
+    // The console's clock seed stands in for the browser's random one.
+    PageSettings settings{c.seed_text, c.more_upgrades, c.save_seed};
+    settings.random_seed = core::parse_seed(seed_line.substr(seed_line.find(": ") + 2));
+    testing::Bytes image = input;
+    const std::string report = randomize_image(131088, image, settings);
+
+    std::vector<std::string> messages = {lines[3], "This is the expected cartridge image."};
+    messages.insert(messages.end(), lines.begin() + 7, lines.end() - 2);
+    for (std::string& message : messages) {
+      if (message == core::kClockNote) {
+        message = kRandomSeedNote;
+      }
+    }
+    EXPECT_TRUE(contains(report, "\"messages\":" + json_strings(messages) + ","))
+        << c.name << ": " << report;
+    EXPECT_TRUE(contains(report, "\"seedLine\":\"" + seed_line + "\"")) << c.name << ": " << report;
+    EXPECT_TRUE(contains(report, "\"outputName\":\"" + output_name + "\""))
+        << c.name << ": " << report;
+    EXPECT_EQ(image, testing::read_file(dir / output_name)) << c.name;
+  }
 }
 
 }  // namespace

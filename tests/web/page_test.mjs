@@ -1,10 +1,13 @@
 // Drives the built page in headless Chromium and checks it against the
 // console programs: every download must equal what zidaza writes for the
-// same image and arguments, and every spoiler table what zidaza-spoiler
-// prints for the same seed.
+// same image and arguments, its messages zidaza's lines, and every spoiler
+// table what zidaza-spoiler prints for the same seed; and the seed's layout,
+// in the download and in the table, must be the one pinned for it in the
+// JSON file that the build writes from tests/support/pinned_placements.h.
 //
 // node page_test.mjs --page build/web/zidaza.html --zidaza build/zidaza
 //                    --spoiler build/zidaza-spoiler --out build/web
+//                    --pinned build/tests/pinned_placements.json
 //
 // Exits 77 (skipped) when playwright-core or Chromium is missing, unless
 // ZIDAZA_WEB_REQUIRED=1, which makes that a failure.
@@ -34,9 +37,9 @@ function read_options(argv) {
   for (let i = 0; i < argv.length; i += 2) {
     options[argv[i].replace(/^--/, '')] = argv[i + 1];
   }
-  for (const name of ['page', 'zidaza', 'spoiler', 'out']) {
+  for (const name of ['page', 'zidaza', 'spoiler', 'out', 'pinned']) {
     if (!options[name]) {
-      console.error(`usage: node page_test.mjs --page HTML --zidaza EXE --spoiler EXE --out DIR (missing --${name})`);
+      console.error(`usage: node page_test.mjs --page HTML --zidaza EXE --spoiler EXE --out DIR --pinned JSON (missing --${name})`);
       process.exit(2);
     }
     // The console programs run in directories of their own.
@@ -79,6 +82,8 @@ if (!existsSync(options.page)) {
 
 const EXPECTED_SIZE = 131088;
 const LARGEST_ROM_OFFSET = 90700;
+// The layouts that seeds must give, worked out apart from the engine.
+const pinned = JSON.parse(readFileSync(options.pinned, 'utf8'));
 const scratch = mkdtempSync(path.join(tmpdir(), 'zidaza-web-'));
 
 // A generated image: no byte repeats the pattern of its neighbours, so a
@@ -101,6 +106,9 @@ function run_console(image, args) {
   const result = spawnSync(options.zidaza, args, { cwd: dir, encoding: 'latin1' });
   const written = /^(\S+) written\.$/m.exec(result.stdout);
   const seed_line = /^Your seed number is: -?\d+$/m.exec(result.stdout);
+  const lines = result.stdout.split('\n');
+  const count_at = lines.findIndex((line) => line.startsWith('number of args '));
+  const seed_at = lines.findIndex((line) => line.startsWith('Your seed number is: '));
   return {
     status: result.status,
     stdout: result.stdout,
@@ -108,6 +116,10 @@ function run_console(image, args) {
     name: written ? written[1] : null,
     bytes: written ? readFileSync(path.join(dir, written[1])) : null,
     seed_line: seed_line ? seed_line[0] : null,
+    // Its "Filesize" line, and every line from the argument count to the
+    // seed line.
+    size_line: lines.find((line) => line.startsWith('Filesize: ')) ?? null,
+    notes: count_at >= 0 && seed_at > count_at ? lines.slice(count_at + 1, seed_at) : null,
   };
 }
 
@@ -223,8 +235,17 @@ async function download() {
 
 // Randomizes on the page with mouse and form filling, or by keyboard alone
 // once the file is given.
-async function run_page({ image, name = 'zq.nes', seed, more_upgrades, save_seed, via }) {
+// With `random`, the browser's random source gives that word first, so that
+// a run that takes a random seed takes a pinned one.
+async function run_page({ image, name = 'zq.nes', seed, more_upgrades, save_seed, via, random }) {
   await open_page();
+  if (random !== undefined) {
+    await page.evaluate((word) => {
+      const words = [word];
+      const real = crypto.getRandomValues.bind(crypto);
+      crypto.getRandomValues = (array) => (words.length > 0 ? array.fill(words.shift()) : real(array));
+    }, random);
+  }
   await give_file(image, name, via);
   if (via === 'keyboard') {
     await page.focus('#image-file');
@@ -249,16 +270,17 @@ async function run_page({ image, name = 'zq.nes', seed, more_upgrades, save_seed
   return read_result();
 }
 
+// The arguments that the form stands for: "SEED u s".
 function console_args({ seed, more_upgrades, save_seed }) {
   const args = [];
+  if (seed !== '') {
+    args.push(seed);
+  }
   if (more_upgrades) {
     args.push('u');
   }
   if (save_seed) {
     args.push('s');
-  }
-  if (seed !== '') {
-    args.push(seed);
   }
   return args;
 }
@@ -273,6 +295,24 @@ function same_bytes(a, b) {
   return a.length === b.length && Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 }
 
+// The pinned layout of a seed as the seed line shows it.
+function pinned_placement(seed_line, more_upgrades) {
+  const shown_seed = Number(/^Your seed number is: (-?\d+)$/.exec(seed_line)[1]);
+  const seed = shown_seed < 0 ? shown_seed + 2 ** 32 : shown_seed;
+  const entry = pinned.placements.find((p) => p.seed === seed && p.more_upgrades === more_upgrades);
+  expect(entry, `seed ${seed} (more upgrades ${more_upgrades}) is not pinned`);
+  return entry.placement;
+}
+
+// The image with the pinned layout of the run stored at the offsets.
+function pinned_image(image, seed_line, more_upgrades) {
+  const expected = Buffer.from(image);
+  pinned_placement(seed_line, more_upgrades).forEach((code, i) => {
+    expected[pinned.offsets[i]] = code;
+  });
+  return expected;
+}
+
 // The page's spoiler must be zidaza-spoiler's for the seed the run used.
 function check_spoiler(shown, more_upgrades) {
   const seed = /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
@@ -283,6 +323,9 @@ function check_spoiler(shown, more_upgrades) {
   expect(shown.check_code === spoiler.check_code,
     `check code ${shown.check_code}, zidaza-spoiler says ${spoiler.check_code}`);
   expect(/^[0-9A-F]{8}$/.test(shown.check_code), `check code ${shown.check_code}`);
+  const items = shown.rows.map((row) => Number(row[3]));
+  expect(JSON.stringify(items) === JSON.stringify(pinned_placement(shown.seed_line, more_upgrades)),
+    `spoiler items ${JSON.stringify(items)} are not the pinned layout`);
 }
 
 const standard = make_image(EXPECTED_SIZE);
@@ -290,23 +333,25 @@ const standard = make_image(EXPECTED_SIZE);
 const shown_seed = (shown) => /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
 
 // Runs with a picked, dropped or keyboard-given image that the page accepts:
-// the download must equal the console program's output.
+// the download must equal the console program's output. Every seed is
+// pinned; a case with `random` has the browser's random source give that
+// word, and gives the console the seed the page shows.
 const accepted_cases = [
   { title: 'seed 42', seed: '42', more_upgrades: false, save_seed: false },
   { title: 'seed 42, more upgrades', seed: '42', more_upgrades: true, save_seed: false },
   { title: 'seed 42, named after the seed', seed: '42', more_upgrades: false, save_seed: true },
   { title: 'seed 42, both options', seed: '42', more_upgrades: true, save_seed: true },
   { title: 'seed -1 reads as 4294967295', seed: '-1', more_upgrades: false, save_seed: true },
-  { title: 'seed with blanks, sign and a tail', seed: '  +123abc', more_upgrades: true, save_seed: true },
+  { title: 'seed with blanks, sign and a tail', seed: '  +1000000007abc', more_upgrades: true, save_seed: true },
   { title: 'seed beyond 32 bits saturates', seed: '99999999999', more_upgrades: false, save_seed: true },
   { title: 'seed 2147483648 is shown negative', seed: '2147483648', more_upgrades: false, save_seed: true },
-  { title: 'seed 0 takes a random seed', seed: '0', more_upgrades: false, save_seed: true, random: true },
-  { title: 'empty seed takes a random seed', seed: '', more_upgrades: true, save_seed: true, random: true },
-  { title: 'dropped file', seed: '7', more_upgrades: false, save_seed: true, via: 'drop' },
+  { title: 'seed 0 takes a random seed', seed: '0', more_upgrades: false, save_seed: true, random: 2147483647 },
+  { title: 'empty seed takes a random seed', seed: '', more_upgrades: true, save_seed: true, random: 3000000000 },
+  { title: 'dropped file', seed: '35', more_upgrades: false, save_seed: true, via: 'drop' },
   { title: 'keyboard alone', seed: '42', more_upgrades: true, save_seed: true, via: 'keyboard' },
-  { title: 'one byte too long: warned, still randomized', seed: '5', more_upgrades: false, save_seed: true,
+  { title: 'one byte too long: warned, still randomized', seed: '12345', more_upgrades: false, save_seed: true,
     image: make_image(EXPECTED_SIZE + 1), warned: true },
-  { title: 'smallest image that holds every location', seed: '5', more_upgrades: true, save_seed: false,
+  { title: 'smallest image that holds every location', seed: '2', more_upgrades: true, save_seed: false,
     image: make_image(LARGEST_ROM_OFFSET + 1), warned: true },
 ];
 
@@ -327,7 +372,7 @@ try {
     await check(c.title, async () => {
       const image = c.image ?? standard;
       const shown = await run_page({ ...c, image });
-      const expected = run_console(image, console_args(c.random ? { ...c, seed: shown_seed(shown) } : c));
+      const expected = run_console(image, console_args(c.random !== undefined ? { ...c, seed: shown_seed(shown) } : c));
       expect(expected.status === 0 && expected.bytes, `zidaza failed: ${expected.stderr}`);
       expect(shown.ok, `the page refused the image: ${shown.error}`);
       expect(shown.seed_line === expected.seed_line, `seed line "${shown.seed_line}", zidaza "${expected.seed_line}"`);
@@ -335,14 +380,22 @@ try {
       expect(shown.messages.includes(`Filesize: ${image.length} bytes.`), `messages ${JSON.stringify(shown.messages)}`);
       const warned = shown.messages.some((m) => m.startsWith('This is not the expected cartridge image'));
       expect(warned === Boolean(c.warned), `size warning shown: ${warned}`);
-      if (c.random) {
+      if (c.random !== undefined) {
         expect(shown.messages.includes('Generating a random seed.'),
           `no random seed message in ${JSON.stringify(shown.messages)}`);
+      } else {
+        // The console's lines for the same arguments, after the page's own
+        // line about the image.
+        const lines = [expected.size_line, shown.messages[1], ...expected.notes];
+        expect(JSON.stringify(shown.messages) === JSON.stringify(lines),
+          `messages ${JSON.stringify(shown.messages)}, zidaza's lines ${JSON.stringify(lines)}`);
       }
       const file = await download();
       expect(file.name === expected.name, `download named ${file.name}, zidaza wrote ${expected.name}`);
       expect(shown.download_label === `Download ${expected.name}`, `link says "${shown.download_label}"`);
       expect(same_bytes(file.bytes, expected.bytes), 'the download differs from what zidaza wrote');
+      expect(same_bytes(file.bytes, pinned_image(image, shown.seed_line, c.more_upgrades)),
+        'the download does not hold the pinned layout of the seed');
       check_spoiler(shown, c.more_upgrades);
     });
   }
@@ -369,6 +422,8 @@ try {
     expect(shown.ok && shown.error === '', `still refused: ${shown.error}`);
     const file = await download();
     expect(same_bytes(file.bytes, run_console(standard, ['42']).bytes), 'the download differs from zidaza');
+    expect(same_bytes(file.bytes, pinned_image(standard, shown.seed_line, false)),
+      'the download does not hold the pinned layout of 42');
   });
 
   await check('the page looks right after a run, on a desk and on a phone', async () => {

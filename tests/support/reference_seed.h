@@ -1,14 +1,15 @@
-// An independent reading of the seed argument's rules for the fuzz targets to
-// compare the program against.
-#ifndef ZIDAZA_FUZZ_REFERENCE_SEED_H
-#define ZIDAZA_FUZZ_REFERENCE_SEED_H
+// An independent reading of the seed argument's rules, through the C
+// library's strtoull, for the tests and the fuzz targets to compare the
+// program against. Header-only and free of any test framework.
+#ifndef ZIDAZA_TESTS_SUPPORT_REFERENCE_SEED_H
+#define ZIDAZA_TESTS_SUPPORT_REFERENCE_SEED_H
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
-namespace zidaza::fuzz {
+namespace zidaza::testing {
 
 static_assert(sizeof(unsigned long long) == 8, "the reference needs a 64-bit strtoull");
 
@@ -38,6 +39,6 @@ inline std::uint32_t reference_seed(const char* text) {
                   : static_cast<std::uint32_t>(magnitude);
 }
 
-}  // namespace zidaza::fuzz
+}  // namespace zidaza::testing
 
-#endif  // ZIDAZA_FUZZ_REFERENCE_SEED_H
+#endif  // ZIDAZA_TESTS_SUPPORT_REFERENCE_SEED_H
