@@ -7,82 +7,20 @@
 #include <new>
 #include <string>
 
-#include "console/platform.h"
 #include "core/image.h"
+#include "files/platform.h"
+#include "files/replacing.h"
 
 namespace zidaza::console {
+
+// The file operations of the front ends with files are this file's vocabulary.
+using namespace files;
+
 namespace {
 
 constexpr const char* kInputName = "zq.nes";
 
 namespace fs = std::filesystem;
-
-// As many links as the kernel follows in one path before it gives up.
-constexpr int kMostLinks = 40;
-
-// Tries at temporary names before giving up; only names left behind by
-// killed runs of an earlier process with the same id can be in the way.
-constexpr int kTemporaryNameTries = 100;
-
-// The temporary name keeps at most this much of the target's name, so that
-// it stays within the file systems' limit of 255 bytes.
-constexpr std::size_t kLongestKeptName = 200;
-
-// What `name` leads to once every link is followed: the path of the last
-// link's target, read as the system would read it (relative to the link's
-// own directory). The file there need not exist. Returns nothing, with errno
-// set, when a link cannot be read or there are too many of them.
-std::optional<fs::path> final_target(const fs::path& name) {
-  fs::path path = name;
-  for (int links = 0;; ++links) {
-    const std::optional<FileStatus> status = file_status(path, Links::no_follow);
-    if (!status) {
-      return std::nullopt;
-    }
-    if (status->kind != FileKind::link) {
-      return path;
-    }
-    if (links == kMostLinks) {
-      errno = ELOOP;
-      return std::nullopt;
-    }
-    const std::optional<fs::path> target = read_link(path);
-    if (!target) {
-      return std::nullopt;
-    }
-    path = target->is_absolute() ? *target : path.parent_path() / *target;
-  }
-}
-
-struct TemporaryFile {
-  fs::path path;
-  int descriptor = -1;
-};
-
-// Creates a file that no other run can have: "<target's name>.zidaza-<process
-// id>-<count>.tmp" in the target's directory, made only if no file of that
-// name exists. Returns nothing, with errno set, when none can be made.
-std::optional<TemporaryFile> create_temporary_beside(const fs::path& target) {
-  fs::path::string_type kept = target.filename().native();
-  if (kept.size() > kLongestKeptName) {
-    kept.resize(kLongestKeptName);
-  }
-  const std::string tag = ".zidaza-" + std::to_string(process_id()) + "-";
-  for (int count = 0; count < kTemporaryNameTries; ++count) {
-    fs::path name(kept);
-    name += tag + std::to_string(count) + ".tmp";
-    fs::path path = target.parent_path() / name;
-    const int descriptor = open_for_writing(path, OpenMode::create_new);
-    if (descriptor >= 0) {
-      return TemporaryFile{std::move(path), descriptor};
-    }
-    if (errno != EEXIST) {
-      return std::nullopt;
-    }
-  }
-  errno = EEXIST;
-  return std::nullopt;
-}
 
 void report_open_error_of(int cause) {
   errno = cause;
@@ -103,31 +41,19 @@ void refuse_input(const char* output_name) {
                output_name);
 }
 
-// Writes the image into the temporary file and puts it in the place of
-// `target`, with the owner and permission bits of the file it `replaced`
-// (none for a new file). On any failure only the temporary file is removed.
-bool write_and_replace(std::span<const unsigned char> image, const TemporaryFile& temporary,
-                       const fs::path& target, const FileStatus* replaced,
-                       const char* output_name) {
-  bool done =
-      (replaced == nullptr || copy_owner_and_permissions(temporary.descriptor, *replaced)) &&
-      write_whole(temporary.descriptor, image);
-  int cause = errno;
-  if (!close_file(temporary.descriptor) && done) {
-    done = false;
-    cause = errno;
-  }
-  if (done && !replace_file(temporary.path, target)) {
-    done = false;
-    cause = errno;
-  }
-  if (done) {
+// Writes the image through the temporary file into the place of `target`
+// (see write_and_replace) and says how that went.
+bool write_through_temporary(std::span<const unsigned char> image, const TemporaryFile& temporary,
+                             const fs::path& target, const FileStatus* replaced,
+                             const char* output_name) {
+  const ReplaceResult result = write_and_replace(image, temporary, target, replaced);
+  if (result.done) {
     std::printf("%s written.\n", output_name);
     return true;
   }
   const std::string kept = replaced != nullptr ? std::string(output_name) : std::string();
   std::string outcome;
-  if (remove_file(temporary.path)) {
+  if (result.temporary_removed) {
     outcome = kept.empty()
                   ? "The incomplete file was removed."
                   : "The incomplete file was removed, and the previous " + kept + " was kept.";
@@ -135,7 +61,7 @@ bool write_and_replace(std::span<const unsigned char> image, const TemporaryFile
     outcome = "The incomplete file " + temporary.path.string() + " is left" +
               (kept.empty() ? std::string(".") : ", and the previous " + kept + " was kept.");
   }
-  report_write_error(output_name, cause, outcome);
+  report_write_error(output_name, result.cause, outcome);
   return false;
 }
 
@@ -199,7 +125,7 @@ bool write_new(std::span<const unsigned char> image, const fs::path& name,
     report_open_error();
     return false;
   }
-  return write_and_replace(image, *temporary, *target, nullptr, output_name);
+  return write_through_temporary(image, *temporary, *target, nullptr, output_name);
 }
 
 bool replace_existing(std::span<const unsigned char> image, const FileStatus& existing,
@@ -240,7 +166,7 @@ bool replace_existing(std::span<const unsigned char> image, const FileStatus& ex
     return write_in_place(image, descriptor, output_name);
   }
   close_file(descriptor);
-  return write_and_replace(image, *temporary, *target, &existing, output_name);
+  return write_through_temporary(image, *temporary, *target, &existing, output_name);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "console/platform.h"
+#include "files/platform.h"
 
 namespace zidaza::console {
 
@@ -16,7 +16,7 @@ namespace zidaza::console {
 struct Image {
   std::unique_ptr<unsigned char[]> bytes;
   std::int32_t size = 0;
-  FileId source;
+  files::FileId source;
 };
 
 // Reads "zq.nes" from the working directory and reports its size on standard
@@ -45,7 +45,7 @@ void report_open_error();
 // made beside an existing file, that file is written in place, and emptied
 // when that write fails. A file-size limit makes the write fail (EFBIG)
 // instead of ending the program.
-bool write_image(std::span<const unsigned char> image, const FileId& input,
+bool write_image(std::span<const unsigned char> image, const files::FileId& input,
                  const char* output_name);
 
 }  // namespace zidaza::console

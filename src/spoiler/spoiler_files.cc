@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
-#include <system_error>
 
 #include "core/image.h"
+#include "files/platform.h"
+#include "files/replacing.h"
 
 namespace zidaza::spoiler {
 namespace {
@@ -18,23 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string error_text(int cause) { return std::strerror(cause); }
-
-// Opens a file of a new name beside `path` for writing, never one that
-// exists; sets `temp` to its name. Returns null with errno set on failure.
-std::FILE* open_new_beside(const fs::path& path, fs::path& temp) {
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string name =
-        "." + path.filename().string() + "." + std::to_string(entropy() % 1000000000U) + ".tmp";
-    temp = path.parent_path() / name;
-    // "x": fails when the name exists, so two runs at once never share one.
-    std::FILE* file = std::fopen(temp.string().c_str(), "wbx");
-    if (file != nullptr || errno != EEXIST) {
-      return file;
-    }
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -67,35 +50,21 @@ ImageFile read_image_file(const fs::path& path) {
 }
 
 std::string replace_file(const fs::path& path, std::span<const unsigned char> bytes) {
-  std::error_code status_error;
-  const fs::file_status status = fs::symlink_status(path, status_error);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
+  const std::optional<files::FileStatus> existing =
+      files::file_status(path, files::Links::no_follow);
+  if (!existing) {
+    return error_text(errno);
+  }
+  if (existing->kind != files::FileKind::missing && existing->kind != files::FileKind::regular) {
     return "it exists and is not a regular file";
   }
-  fs::path temp;
-  std::FILE* file = open_new_beside(path, temp);
-  if (file == nullptr) {
+  const std::optional<files::TemporaryFile> temporary = files::create_temporary_beside(path);
+  if (!temporary) {
     return "cannot create a file beside it: " + error_text(errno);
   }
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::string failure;
-  if (written != bytes.size() || std::fflush(file) != 0) {
-    failure = error_text(errno);
-  }
-  if (std::fclose(file) != 0 && failure.empty()) {
-    failure = error_text(errno);
-  }
-  if (failure.empty()) {
-    std::error_code rename_error;
-    fs::rename(temp, path, rename_error);
-    if (!rename_error) {
-      return "";
-    }
-    failure = rename_error.message();
-  }
-  std::error_code ignored;
-  fs::remove(temp, ignored);
-  return failure;
+  const files::ReplaceResult result = files::write_and_replace(
+      bytes, *temporary, path, existing->kind == files::FileKind::regular ? &*existing : nullptr);
+  return result.done ? "" : error_text(result.cause);
 }
 
 }  // namespace zidaza::spoiler

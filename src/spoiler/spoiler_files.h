@@ -29,12 +29,13 @@ ImageFile read_image_file(const std::filesystem::path& path);
 
 // Writes `bytes` as the whole content of `path`, so that `path` never holds
 // a part of them: they go to a new file beside it, which is then renamed over
-// `path`. Returns "" on success. Otherwise returns why, with the new file
-// removed and `path` as it was; an existing `path` that is not a regular file
-// (a directory, a device, a symbolic link) is refused, since the rename would
-// replace it instead of writing through it. A run killed while writing may
-// leave the new file behind, named ".NAME.NUMBER.tmp" beside `path`, but
-// never a broken `path`.
+// `path`, keeping an existing file's permission bits. Returns "" on success.
+// Otherwise returns why, with the new file removed and `path` as it was; an
+// existing `path` that is not a regular file (a directory, a device, a
+// symbolic link) is refused, since the rename would replace it instead of
+// writing through it. A run killed while writing may leave the new file
+// behind, named "NAME.zidaza-PID-COUNT.tmp" beside `path`, as zidaza's own
+// temporary files are, but never a broken `path`.
 std::string replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes);
 
 }  // namespace zidaza::spoiler

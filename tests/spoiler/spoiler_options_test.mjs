@@ -294,7 +294,7 @@ await check('a failed patch write leaves the old file whole', () => {
       expect(left.length === 0, `${limit}: left ${left}`);
     } else {
       // Killed: at most its unfinished file is left, under another name.
-      expect(left.every((name) => /^\.race\.ips\.\d+\.tmp$/.test(name)), `${limit}: left ${left}`);
+      expect(left.every((name) => /^race\.ips\.zidaza-\d+-\d+\.tmp$/.test(name)), `${limit}: left ${left}`);
     }
   }
 });

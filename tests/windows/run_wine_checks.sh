@@ -99,7 +99,8 @@ echo "compared $compared runs of both programs (${#seeds[@]} seeds, with and wit
 echo "== replacing an existing output"
 # The image goes to a temporary file beside zqr.nes and then takes its place
 # with MoveFileExW; a name that leads to zq.nes itself (the same volume
-# serial number and file index) is refused.
+# serial number and file index) is refused. The spoiler's patch takes its
+# place the same way.
 replace_failures=0
 replace_check() { # what, then a test command that must succeed
   local what=$1
@@ -133,6 +134,18 @@ for link in hard symbolic; do
   replace_check "a $link link to zq.nes is refused" grep -q 'leads to zq.nes itself' ../replace.err
   replace_check "a $link link to zq.nes: zq.nes unchanged" cmp -s zq.nes "$work/zq.nes"
 done
+# zidaza-spoiler's patch is replaced in the same way.
+rm -f zqr.nes
+(cd ../linux && "$linux_spoiler" 42 u --ips race.ips >/dev/null)
+printf 'an older patch\n' >race.ips
+replace_status=0
+"$wine" "$windows_spoiler" 42 u --ips race.ips >../replace.out 2>../replace.err </dev/null ||
+  replace_status=$?
+replace_check "an existing patch: status $replace_status" [ "$replace_status" -eq 0 ]
+replace_check "an existing patch is replaced by the Linux build's patch" \
+  cmp -s race.ips ../linux/race.ips
+replace_check "no temporary file is left beside the patch" \
+  [ "$(ls)" = "$(printf 'race.ips\nzq.nes')" ]
 cd "$root"
 echo "replacing: $replace_failures checks failed"
 if [ "$failures" -ne 0 ] || [ "$replace_failures" -ne 0 ]; then

@@ -1,4 +1,4 @@
-#include "console/platform.h"
+#include "files/platform.h"
 
 #include <cerrno>
 #include <string>
@@ -17,7 +17,7 @@
 #include <csignal>
 #endif
 
-namespace zidaza::console {
+namespace zidaza::files {
 namespace fs = std::filesystem;
 
 #if defined(_WIN32)
@@ -370,4 +370,4 @@ void ignore_file_size_signal() {
 #endif
 }
 
-}  // namespace zidaza::console
+}  // namespace zidaza::files

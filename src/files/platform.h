@@ -4,8 +4,8 @@
 // Failures are returned as an empty result, -1 or false with errno set to
 // the cause (on Windows, translated from the system's error code), so that
 // the caller reports them the same way on every platform.
-#ifndef ZIDAZA_CONSOLE_PLATFORM_H
-#define ZIDAZA_CONSOLE_PLATFORM_H
+#ifndef ZIDAZA_FILES_PLATFORM_H
+#define ZIDAZA_FILES_PLATFORM_H
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 
-namespace zidaza::console {
+namespace zidaza::files {
 
 // Returns the length in bytes of the open file `file`, found by a seek to its
 // end, and leaves the position there. Returns -1 and sets errno when the
@@ -114,6 +114,6 @@ std::uint64_t process_id();
 // the program with SIGXFSZ (POSIX systems; nothing to do on Windows).
 void ignore_file_size_signal();
 
-}  // namespace zidaza::console
+}  // namespace zidaza::files
 
-#endif  // ZIDAZA_CONSOLE_PLATFORM_H
+#endif  // ZIDAZA_FILES_PLATFORM_H
