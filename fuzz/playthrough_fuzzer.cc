@@ -20,22 +20,14 @@
 #include "engine/location_table.h"
 #include "engine/playthrough.h"
 #include "engine/reachability.h"
+#include "input_bytes.h"
 #include "support/literal_rules.h"
 
 namespace {
 
 using zidaza::engine::ItemCode;
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
+using Bytes = zidaza::fuzz::InputBytes;
 
 ItemCode code_from(std::uint8_t byte) {
   constexpr std::array<ItemCode, 8> kCommon = {0, 1, 7, 9, 8, 9, 2, 0xFF};

@@ -13,6 +13,7 @@
 #include "engine/reachability.h"
 #include "engine/requirement.h"
 #include "finding_report.h"
+#include "input_bytes.h"
 #include "support/literal_rules.h"
 
 namespace {
@@ -20,17 +21,7 @@ namespace {
 using zidaza::engine::ItemCode;
 using zidaza::engine::NO_ITEM;
 
-// Hands out the input's bytes one by one, then zeros.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
+using Bytes = zidaza::fuzz::InputBytes;
 
 // Mostly the codes that matter, so that matches are common; a high byte
 // stands for itself.
