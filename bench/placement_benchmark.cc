@@ -77,31 +77,19 @@ enum class Reduce { no, yes };
 
 template <Reduce reduce>
 void bare_draws(benchmark::State& state) {
-  // The draws of one attempt: its shuffle pass and its copy choice.
-  constexpr std::size_t kAttemptDraws = engine::NUM_LOCATIONS * (1 + engine::NUM_KEY_ITEMS);
-  constexpr auto kAttempt = static_cast<std::int64_t>(kAttemptDraws);
   const std::vector<std::int64_t> draws = draws_per_seed(upgrades_of(state));
   for (auto _ : state) {
     for (std::size_t s = 0; s < kSeedCount; ++s) {
       engine::GlibcRandom generator(spread_seed(s));
-      std::array<std::uint8_t, (kAttemptDraws + 15) / 16 * 16> made;
       std::uint32_t sum = 0;
-      std::int64_t left = draws[s];
-      // The upgrade draws first, one by one.
-      for (; left % kAttempt != 0; --left) {
-        sum += static_cast<std::uint32_t>(generator.next());
-      }
-      for (; left > 0; left -= kAttempt) {
+      for (std::int64_t left = draws[s]; left > 0; --left) {
+        const auto value = static_cast<std::uint32_t>(generator.next());
         if constexpr (reduce == Reduce::yes) {
-          generator.draws_below<engine::NUM_LOCATIONS>(made, kAttemptDraws);
-          for (std::size_t t = 0; t < kAttemptDraws; ++t) {
-            sum += made[t];
-          }
+          sum += value % engine::NUM_LOCATIONS;
         } else {
-          generator.discard(kAttemptDraws);
+          sum += value;
         }
       }
-      sum += static_cast<std::uint32_t>(generator.next());
       benchmark::DoNotOptimize(sum);
     }
   }

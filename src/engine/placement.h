@@ -4,6 +4,7 @@
 #ifndef ZIDAZA_ENGINE_PLACEMENT_H
 #define ZIDAZA_ENGINE_PLACEMENT_H
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstdint>
@@ -25,10 +26,13 @@ concept DrawSource = requires(Source& source) {
   { source.next() } -> std::convertible_to<std::int32_t>;
 };
 
-// One draw, reduced to the remainder of dividing it by n.
+// One draw, reduced to the remainder of dividing it by n (positive).
 template <DrawSource Source>
 inline std::int32_t draw_below(Source& source, std::int32_t n) {
-  return static_cast<std::int32_t>(source.next()) % n;
+  // Draws are never negative, so the unsigned remainder is the same one, and
+  // cheaper.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(source.next()) %
+                                   static_cast<std::uint32_t>(n));
 }
 
 // Exchanges two item codes; nothing changes when both are the same entry.
@@ -55,73 +59,56 @@ void replace_missiles(std::span<ItemCode, NUM_LOCATIONS> placement, Source& sour
   }
 }
 
-namespace placement_detail {
-
-inline constexpr std::size_t kPassDraws = NUM_LOCATIONS;
-inline constexpr std::size_t kChoiceDraws = std::size_t{NUM_LOCATIONS} * NUM_KEY_ITEMS;
-inline constexpr std::size_t kAttemptDraws = kPassDraws + kChoiceDraws;
-inline constexpr std::size_t kFirstPasses = SHUFFLE_PASSES;
-
-// Room for `count` draws, rounded up to a whole number of 16.
-template <std::size_t count>
-using Draws = std::array<std::uint8_t, (count + 15) / 16 * 16>;
-
-// Makes the next `count` draws below NUM_LOCATIONS into draws[0] onwards,
-// all in one go where the source can.
-template <std::size_t count, DrawSource Source>
-inline void draw_locations(Source& source, Draws<count>& draws) {
-  if constexpr (requires { source.template draws_below<NUM_LOCATIONS>(draws, count); }) {
-    source.template draws_below<NUM_LOCATIONS>(draws, count);
-  } else {
-    for (std::size_t t = 0; t < count; ++t) {
-      draws[t] = static_cast<std::uint8_t>(draw_below(source, NUM_LOCATIONS));
-    }
-  }
-}
-
-// Moves past the next `count` draws without reducing them.
-template <std::size_t count, DrawSource Source>
-inline void skip_draws(Source& source) {
-  if constexpr (requires { source.discard(count); }) {
-    source.discard(count);
-  } else {
-    for (std::size_t t = 0; t < count; ++t) {
-      static_cast<void>(source.next());
-    }
-  }
-}
-
-// A shuffle pass given its 37 draws, from draws[first] on.
-template <std::size_t size>
-inline void shuffle_with(std::span<ItemCode, NUM_LOCATIONS> placement,
-                         const std::array<std::uint8_t, size>& draws, std::size_t first) {
+// Exchanges each entry, in location order, with the entry at a draw below
+// NUM_LOCATIONS. Always 37 draws; not a Fisher-Yates shuffle, on purpose.
+// Always inlined: only there can the compiler see that the exchanges do not
+// touch the generator's state, and keep that state in registers.
+template <DrawSource Source>
+[[gnu::always_inline]] inline void shuffle_pass(std::span<ItemCode, NUM_LOCATIONS> placement,
+                                                Source& source) {
   for (std::size_t i = 0; i < NUM_LOCATIONS; ++i) {
-    swap_uc(placement[i], placement[draws[first + i]]);
+    swap_uc(placement[i], placement[static_cast<std::size_t>(draw_below(source, NUM_LOCATIONS))]);
   }
 }
 
-// The copy choice given its 148 draws, from draws[first] on: the draw of the
-// pair (i, k) is the one at first + 4 * i + k.
-template <std::size_t size>
-inline KeyLocations choose_with(std::span<const ItemCode, NUM_LOCATIONS> placement,
-                                const std::array<std::uint8_t, size>& draws, std::size_t first) {
+// The draws of one copy choice, as made and not yet reduced: the draw of the
+// pair (location i, key item k) is entry i * NUM_KEY_ITEMS + k.
+using CopyChoiceDraws = std::array<std::int32_t, std::size_t{NUM_LOCATIONS} * NUM_KEY_ITEMS>;
+
+// Makes the 148 draws of a copy choice, one for every (location, key item)
+// pair in that order.
+template <DrawSource Source>
+void make_copy_choice_draws(Source& source, CopyChoiceDraws& draws) {
+  for (std::int32_t& draw : draws) {
+    draw = static_cast<std::int32_t>(source.next());
+  }
+}
+
+// The copy choice given its draws: for each key item, the copy hit by the
+// last of its 37 draws that landed on one, else its lowest-indexed copy.
+// Each draw is reduced below NUM_LOCATIONS only when it is looked at.
+constexpr KeyLocations choose_with(std::span<const ItemCode, NUM_LOCATIONS> placement,
+                                   const CopyChoiceDraws& draws) {
   // A draw that lands on a copy always wins, while the lowest-indexed copy
   // is taken only while no draw has landed: so the choice is the last
   // landing draw, found by looking back from the end, or the lowest copy
-  // when none landed.
+  // when none landed. A key item with one copy gets it, whatever the draws.
   KeyLocations key_loc{};
   for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-    std::int32_t chosen = -1;
-    for (std::size_t i = NUM_LOCATIONS; i-- > 0;) {
-      const std::uint8_t r = draws[first + i * NUM_KEY_ITEMS + k];
-      if (placement[r] == key_items[k]) {
-        chosen = r;
-        break;
+    std::int32_t lowest = -1;
+    std::int32_t copies = 0;
+    for (std::int32_t i = NUM_LOCATIONS; i-- > 0;) {
+      if (placement[static_cast<std::size_t>(i)] == key_items[k]) {
+        lowest = i;
+        ++copies;
       }
     }
-    for (std::int32_t i = 0; chosen == -1 && i < NUM_LOCATIONS; ++i) {
-      if (placement[static_cast<std::size_t>(i)] == key_items[k]) {
-        chosen = i;
+    std::int32_t chosen = lowest;
+    for (std::size_t i = NUM_LOCATIONS; copies > 1 && i-- > 0;) {
+      const std::int32_t r = draws[i * NUM_KEY_ITEMS + k] % NUM_LOCATIONS;
+      if (placement[static_cast<std::size_t>(r)] == key_items[k]) {
+        chosen = r;
+        break;
       }
     }
     key_loc[k] = chosen;
@@ -129,27 +116,14 @@ inline KeyLocations choose_with(std::span<const ItemCode, NUM_LOCATIONS> placeme
   return key_loc;
 }
 
-}  // namespace placement_detail
-
-// Exchanges each entry, in location order, with the entry at a draw below
-// NUM_LOCATIONS. Always 37 draws; not a Fisher-Yates shuffle, on purpose.
-template <DrawSource Source>
-void shuffle_pass(std::span<ItemCode, NUM_LOCATIONS> placement, Source& source) {
-  using namespace placement_detail;
-  Draws<kPassDraws> draws;
-  draw_locations<kPassDraws>(source, draws);
-  shuffle_with(placement, draws, 0);
-}
-
 // Picks the one copy of each key item that the check follows: the copy hit by
 // the last of its 37 draws that landed on one, else its lowest-indexed copy.
 // Always 148 draws, one for every (location, key item) pair.
 template <DrawSource Source>
 KeyLocations choose_key_copies(std::span<const ItemCode, NUM_LOCATIONS> placement, Source& source) {
-  using namespace placement_detail;
-  Draws<kChoiceDraws> draws;
-  draw_locations<kChoiceDraws>(source, draws);
-  return choose_with(placement, draws, 0);
+  CopyChoiceDraws draws;
+  make_copy_choice_draws(source, draws);
+  return choose_with(placement, draws);
 }
 
 // Shuffles, then makes placement attempts until the four chosen copies can all
@@ -159,32 +133,33 @@ KeyLocations choose_key_copies(std::span<const ItemCode, NUM_LOCATIONS> placemen
 template <DrawSource Source>
 std::int32_t randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement,
                                  MoreUpgrades more_upgrades, Source& source) {
-  using namespace placement_detail;
+  // The work is done on a copy of the column that nothing else can see: item
+  // codes are bytes, which may alias anything, so stores into the caller's
+  // column would make the compiler reload the generator's state after every
+  // exchange.
+  Placement work;
+  std::copy(placement.begin(), placement.end(), work.begin());
   if (more_upgrades == MoreUpgrades::on) {
-    replace_missiles(placement, source);
+    replace_missiles(work, source);
   }
-  // The shuffle passes before the first attempt draw one after the other:
-  // their draws are made together.
-  Draws<kFirstPasses * kPassDraws> first_draws;
-  draw_locations<kFirstPasses * kPassDraws>(source, first_draws);
-  for (std::size_t pass = 0; pass < kFirstPasses; ++pass) {
-    shuffle_with(placement, first_draws, pass * kPassDraws);
+  for (int pass = 0; pass < SHUFFLE_PASSES; ++pass) {
+    shuffle_pass(work, source);
   }
-  Draws<kPassDraws> pass_draws;
-  Draws<kChoiceDraws> choice_draws;
+  CopyChoiceDraws choice_draws;
   for (std::int32_t attempts = 1;; ++attempts) {
-    draw_locations<kPassDraws>(source, pass_draws);
-    shuffle_with(placement, pass_draws, 0);
+    shuffle_pass(work, source);
     // Most shuffles leave no choice of copies that could pass, so the attempt
-    // is rejected whatever the copy choice's draws are: they are still made,
-    // but not looked at.
-    if (!some_copies_may_pass(placement)) {
-      skip_draws<kChoiceDraws>(source);
+    // is rejected whatever the copy choice's draws are: they are made, but
+    // not looked at.
+    if (!some_copies_may_pass(work)) {
+      for (std::size_t t = 0; t < choice_draws.size(); ++t) {
+        static_cast<void>(source.next());
+      }
       continue;
     }
-    draw_locations<kChoiceDraws>(source, choice_draws);
-    const KeyLocations key_loc = choose_with(placement, choice_draws, 0);
-    if (check_reachability(key_loc) == 1) {
+    make_copy_choice_draws(source, choice_draws);
+    if (check_reachability(choose_with(work, choice_draws)) == 1) {
+      std::copy(work.begin(), work.end(), placement.begin());
       return attempts;
     }
   }

@@ -65,26 +65,38 @@ inline constexpr std::array<std::uint64_t, 256> key_field_unit = [] {
 
 }  // namespace reachability_detail
 
+// The key items that can be collected from nothing, given `fields`: four
+// fields of kFieldBits bits, field k's bit m set when key item k can be
+// reached with the key items of mask m collected. Each field must only gain
+// bits as m gains key items.
+constexpr KeyMask collect_from_fields(std::uint64_t fields) {
+  using reachability_detail::kFieldBits;
+  static_assert(NUM_KEY_ITEMS == 4);
+  // As the fields only gain bits, collecting every key item that the set so
+  // far reaches, all at once, grows the same set as collecting them one by
+  // one in key item order; each round that collects something adds a key
+  // item, so four rounds always reach the end.
+  KeyMask collected = 0;
+  for (int round = 0; round < NUM_KEY_ITEMS; ++round) {
+    const std::uint64_t reached = fields >> collected;
+    collected = static_cast<KeyMask>((reached & 1U) | (reached >> (kFieldBits - 1) & 2U) |
+                                     (reached >> (2 * kFieldBits - 2) & 4U) |
+                                     (reached >> (3 * kFieldBits - 3) & 8U));
+  }
+  return collected;
+}
+
 // Returns false when no choice of one copy for each key item in `placement`
 // could pass check_reachability: not even when every key item could be
 // collected at whichever of its copies is reachable, since a chosen copy is
 // always one of them. True says only that some choice might pass.
 constexpr bool some_copies_may_pass(std::span<const ItemCode, NUM_LOCATIONS> placement) {
   using reachability_detail::key_field_unit;
-  using reachability_detail::kFieldBits;
   std::uint64_t fields = 0;
   for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
     fields |= reachable_with[loc] * key_field_unit[placement[loc]];
   }
-  // A sweep that collects nothing leaves every later one the same, and any
-  // other adds a key item: four sweeps always reach the end.
-  KeyMask collected = 0;
-  for (std::size_t sweep = 0; sweep < NUM_KEY_ITEMS; ++sweep) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      collected |= static_cast<KeyMask>(fields >> (kFieldBits * k + collected) & 1U) << k;
-    }
-  }
-  return collected == ALL_KEYS;
+  return collect_from_fields(fields) == ALL_KEYS;
 }
 
 // Returns 1 when every key item can be collected at its chosen location,
@@ -92,25 +104,15 @@ constexpr bool some_copies_may_pass(std::span<const ItemCode, NUM_LOCATIONS> pla
 // something; otherwise 0. A key item without a valid location is never
 // collected.
 constexpr std::int32_t check_reachability(const KeyLocations& key_loc) {
-  std::array<KeyMask, NUM_KEY_ITEMS> rows{};
+  using reachability_detail::kFieldBits;
+  std::uint64_t fields = 0;
   for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
     const std::int32_t loc = key_loc[k];
-    rows[k] = loc >= 0 && loc < NUM_LOCATIONS ? reachable_with[static_cast<std::size_t>(loc)] : 0;
-  }
-  // item_col only turns from 0 to 1 as the list grows, so a sweep that
-  // collects nothing leaves every later sweep the same: stop there.
-  KeyMask collected = 0;
-  for (;;) {
-    const KeyMask before = collected;
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if ((collected >> k & 1U) == 0 && (KeyMask{rows[k]} >> collected & 1U) != 0) {
-        collected |= 1U << k;
-      }
-    }
-    if (collected == before) {
-      return collected == ALL_KEYS ? 1 : 0;
+    if (loc >= 0 && loc < NUM_LOCATIONS) {
+      fields |= std::uint64_t{reachable_with[static_cast<std::size_t>(loc)]} << (kFieldBits * k);
     }
   }
+  return collect_from_fields(fields) == ALL_KEYS ? 1 : 0;
 }
 
 }  // namespace zidaza::engine
