@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -86,27 +87,27 @@ void make_copy_choice_draws(Source& source, CopyChoiceDraws& draws) {
 
 // The copy choice given its draws: for each key item, the copy hit by the
 // last of its 37 draws that landed on one, else its lowest-indexed copy.
-// Each draw is reduced below NUM_LOCATIONS only when it is looked at.
+// `draw(t)` gives the choice's draw t (not yet reduced): the draw of the pair
+// (location i, key item k) is draw i * NUM_KEY_ITEMS + k. Each draw is
+// reduced below NUM_LOCATIONS only when it is looked at.
+template <class DrawOf>
 constexpr KeyLocations choose_with(std::span<const ItemCode, NUM_LOCATIONS> placement,
-                                   const CopyChoiceDraws& draws) {
+                                   const DrawOf& draw) {
   // A draw that lands on a copy always wins, while the lowest-indexed copy
   // is taken only while no draw has landed: so the choice is the last
   // landing draw, found by looking back from the end, or the lowest copy
   // when none landed. A key item with one copy gets it, whatever the draws.
   KeyLocations key_loc{};
   for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-    std::int32_t lowest = -1;
-    std::int32_t copies = 0;
-    for (std::int32_t i = NUM_LOCATIONS; i-- > 0;) {
-      if (placement[static_cast<std::size_t>(i)] == key_items[k]) {
-        lowest = i;
-        ++copies;
-      }
+    // Bit i for each copy at location i.
+    std::uint64_t copies = 0;
+    for (std::size_t i = 0; i < NUM_LOCATIONS; ++i) {
+      copies |= std::uint64_t{placement[i] == key_items[k]} << i;
     }
-    std::int32_t chosen = lowest;
-    for (std::size_t i = NUM_LOCATIONS; copies > 1 && i-- > 0;) {
-      const std::int32_t r = draws[i * NUM_KEY_ITEMS + k] % NUM_LOCATIONS;
-      if (placement[static_cast<std::size_t>(r)] == key_items[k]) {
+    std::int32_t chosen = copies == 0 ? -1 : std::countr_zero(copies);
+    for (std::size_t i = NUM_LOCATIONS; !std::has_single_bit(copies) && i-- > 0;) {
+      const auto r = static_cast<std::int32_t>(draw(i * NUM_KEY_ITEMS + k) % NUM_LOCATIONS);
+      if ((copies >> r & 1U) != 0) {
         chosen = r;
         break;
       }
@@ -123,7 +124,7 @@ template <DrawSource Source>
 KeyLocations choose_key_copies(std::span<const ItemCode, NUM_LOCATIONS> placement, Source& source) {
   CopyChoiceDraws draws;
   make_copy_choice_draws(source, draws);
-  return choose_with(placement, draws);
+  return choose_with(placement, [&draws](std::size_t t) { return draws[t]; });
 }
 
 // Shuffles, then makes placement attempts until the four chosen copies can all
@@ -158,7 +159,8 @@ std::int32_t randomize_placement(std::span<ItemCode, NUM_LOCATIONS> placement,
       continue;
     }
     make_copy_choice_draws(source, choice_draws);
-    if (check_reachability(choose_with(work, choice_draws)) == 1) {
+    if (check_reachability(
+            choose_with(work, [&choice_draws](std::size_t t) { return choice_draws[t]; })) == 1) {
       std::copy(work.begin(), work.end(), placement.begin());
       return attempts;
     }
