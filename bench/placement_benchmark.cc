@@ -1,6 +1,7 @@
-// Whole placements per second, from the seeding to the accepted attempt, over
-// a fixed spread of seeds, with and without more_upgrades: the engine, the
-// textbook variant it replaces, and the bare draws of the same runs.
+// Whole placements per second, from the seeding to the accepted attempt, with
+// and without more_upgrades, on one core: the single-seed engine over a fixed
+// spread of seeds, the textbook variant it replaces and the bare draws of the
+// same runs; and each usable form of the bulk engine over a block of seeds.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/textbook_placement.h"
+#include "engine/bulk_placement.h"
 #include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
@@ -56,6 +58,32 @@ void textbook_placements(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSeedCount));
+}
+
+// The bulk engine over 8,192 consecutive seeds from 1 + 2^31 onwards, all
+// handed to a sink that only counts them.
+class CountingSink final : public engine::PlacementSink {
+ public:
+  void take(std::span<const engine::PlacedSeed> placed) override {
+    count += placed.size();
+    if (!placed.empty()) {
+      benchmark::DoNotOptimize(placed.back().placement);
+    }
+  }
+  std::size_t count = 0;
+};
+
+constexpr std::uint32_t kBulkFirst = 2147483649U;
+constexpr std::uint32_t kBulkSeeds = 8192;
+
+void bulk_placements(benchmark::State& state, engine::VectorUnit unit) {
+  const MoreUpgrades more_upgrades = upgrades_of(state);
+  for (auto _ : state) {
+    CountingSink sink;
+    engine::place_seeds(kBulkFirst, kBulkFirst + kBulkSeeds - 1, more_upgrades, sink, unit);
+    benchmark::DoNotOptimize(sink.count);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBulkSeeds));
 }
 
 // The draws of each seed's run, counted once before the measurement.
@@ -131,6 +159,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("more_upgrades %s: engine %.0f, textbook %.0f placements/s: %.1f times\n",
                     upgrades, engine, textbook, engine / textbook);
       }
+      for (const zidaza::engine::VectorUnit unit : zidaza::engine::usable_vector_units()) {
+        const char* name = zidaza::engine::vector_unit_name(unit);
+        const double bulk = rate_of(std::string("bulk_") + name + suffix);
+        if (engine > 0 && bulk > 0) {
+          std::printf(
+              "more_upgrades %s: bulk engine (%s) %.0f placements/s: %.1f times the engine\n",
+              upgrades, engine::vector_unit_name(unit), bulk, bulk / engine);
+        }
+      }
       for (const char* bare : {"reduced_draws", "unreduced_draws"}) {
         const double floor = rate_of(bare + suffix);
         if (engine > 0 && floor > 0) {
@@ -202,6 +239,15 @@ int main(int argc, char** argv) {
         std::pair{"reduced_draws", &bare_draws<Reduce::yes>},
         std::pair{"unreduced_draws", &bare_draws<Reduce::no>}}) {
     benchmark::RegisterBenchmark(name, function)
+        ->ArgName("more_upgrades")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const zidaza::engine::VectorUnit unit : zidaza::engine::usable_vector_units()) {
+    benchmark::RegisterBenchmark(
+        (std::string("bulk_") + zidaza::engine::vector_unit_name(unit)).c_str(), bulk_placements,
+        unit)
         ->ArgName("more_upgrades")
         ->Arg(0)
         ->Arg(1)

@@ -28,7 +28,8 @@ class FigureSink final : public engine::PlacementSink {
 std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& progress) {
   const std::size_t settings = request.settings.size();
   const std::uint64_t range = std::uint64_t{request.last} - request.first + 1;
-  const std::uint64_t chunks = (range + CHUNK_SEEDS - 1) / CHUNK_SEEDS;
+  const std::uint64_t chunk_seeds = std::max(1U, request.chunk_seeds);
+  const std::uint64_t chunks = (range + chunk_seeds - 1) / chunk_seeds;
   // Work item i is chunk i / settings with setting i % settings, so that
   // the items taken are always a prefix, and so are the seeds done of each
   // setting when the census stops.
@@ -54,8 +55,8 @@ std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& pr
         }
         const std::uint64_t chunk = item / settings;
         const std::size_t s = static_cast<std::size_t>(item % settings);
-        const std::uint64_t first = request.first + chunk * CHUNK_SEEDS;
-        const std::uint64_t last = std::min<std::uint64_t>(first + CHUNK_SEEDS - 1, request.last);
+        const std::uint64_t first = request.first + chunk * chunk_seeds;
+        const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
         FigureSink sink(per_thread[t][s], progress);
         engine::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
                             request.settings[s], sink, request.unit);
@@ -78,7 +79,7 @@ std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& pr
     // The chunks of this setting among the items taken, all of them done.
     const std::uint64_t done_chunks = (taken + settings - 1 - s) / settings;
     const std::uint64_t done_last =
-        std::min<std::uint64_t>(request.first + done_chunks * CHUNK_SEEDS,
+        std::min<std::uint64_t>(request.first + done_chunks * chunk_seeds,
                                 std::uint64_t{request.last} + 1) -
         1;
     figures.last = static_cast<std::uint32_t>(done_last);

@@ -19,6 +19,8 @@ struct CensusRequest {
   std::vector<engine::MoreUpgrades> settings;
   unsigned threads = 1;
   engine::VectorUnit unit = engine::VectorUnit::baseline;
+  // The seeds that one thread places at a time.
+  std::uint32_t chunk_seeds = 1U << 16;
 };
 
 // Shared with the threads while a census runs: how many placements are done,
@@ -28,9 +30,6 @@ struct CensusProgress {
   // Set to stop: each thread finishes the chunk it is on and takes no other.
   std::atomic<bool> stop{false};
 };
-
-// The seeds that one thread places at a time.
-inline constexpr std::uint32_t CHUNK_SEEDS = 1U << 16;
 
 // Runs the census and returns one Figures per setting, in the request's
 // order. After a stop, each covers the seeds from `first` that were done,
