@@ -278,7 +278,9 @@ class LaneRuns {
       if (!some_copies_may_pass(placements_[lane])) {
         continue;
       }
-      const StridedDraws draws{&words_.at[kHistory + kPass][lane], kLanes};
+      // The lanes of a word lie side by side, as the elements of an array.
+      const StridedDraws draws{
+          reinterpret_cast<const std::uint32_t*>(&words_.at[kHistory + kPass]) + lane, kLanes};
       if (check_reachability(choose_with(placements_[lane], draws)) == 1) {
         done[done_count++] = lane;
       }
