@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/seed.h"
+#include "core/seed.h"
 #include "reference_seed.h"
 
 namespace {
@@ -27,19 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::uint32_t want = zidaza::fuzz::reference_seed(bytes.c_str());
 
-  const std::uint32_t got = zidaza::frontend::parse_seed(bytes);
+  const std::uint32_t got = zidaza::core::parse_seed(bytes);
   if (got != want) {
     fail("parse_seed differs from strtoull's reading", bytes, got, want);
   }
-  const std::uint32_t got_c = zidaza::frontend::parse_seed(bytes.c_str());
+  const std::uint32_t got_c = zidaza::core::parse_seed(bytes.c_str());
   if (got_c != want) {
     fail("parse_seed of the C string differs", bytes, got_c, want);
   }
 
   // The seed line's signed form, given back as an argument, is the same seed.
-  const std::int32_t shown = zidaza::frontend::signed_seed(got);
+  const std::int32_t shown = zidaza::core::signed_seed(got);
   const std::string shown_text = std::to_string(shown);
-  const std::uint32_t again = zidaza::frontend::parse_seed(shown_text);
+  const std::uint32_t again = zidaza::core::parse_seed(shown_text);
   if (again != got) {
     fail("the shown seed does not read back", shown_text, again, got);
   }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          got);
   }
   const std::string name = "zqr" + shown_text + ".nes";
-  if (name != zidaza::frontend::seed_output_name(got).data()) {
+  if (name != zidaza::core::seed_output_name(got)) {
     fail("seed_output_name differs from zqr<shown>.nes", name, got, got);
   }
   return 0;

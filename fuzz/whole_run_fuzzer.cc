@@ -41,9 +41,9 @@
 #include <string>
 #include <vector>
 
+#include "console/driver.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
-#include "frontend/driver.h"
 #include "reference_seed.h"
 
 namespace {
@@ -333,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(arg.c_str());
   }
   const auto clock_before = static_cast<std::uint32_t>(std::time(nullptr));
-  const int status = static_cast<int>(zidaza::frontend::run(argv));
+  const int status = static_cast<int>(zidaza::console::run(argv));
   const auto clock_after = static_cast<std::uint32_t>(std::time(nullptr));
   std::fflush(stdout);
 

@@ -4,100 +4,275 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "core/image.h"
+#include "core/ips_patch.h"
+#include "core/run_settings.h"
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
 #include "engine/placement.h"
-#include "engine/spoiler_table.h"
-#include "frontend/seed.h"
+#include "spoiler/spoiler_files.h"
 #include "spoiler/spoiler_format.h"
 
 namespace zidaza::spoiler {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zidaza-spoiler SEED [u] [--csv]\n"
-    "Prints where every item goes for SEED, read as zidaza reads it (0 or no\n"
-    "seed takes the clock). u or more_upgrades: as zidaza's more_upgrades.\n"
-    "--csv: print CSV instead of a table.\n";
+    "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --check-code] [--ips FILE]\n"
+    "       zidaza-spoiler --image FILE [--csv | --check-code]\n"
+    "       zidaza-spoiler --help | --version\n"
+    "Prints where every item goes in the layout that zidaza makes from the same\n"
+    "arguments: zidaza-spoiler 42 s u shows the layout of zidaza 42 s u. The\n"
+    "arguments are read exactly as zidaza reads them, in any order (0 or no seed\n"
+    "takes the clock); u or more_upgrades changes the layout, s, save_seed, p\n"
+    "and pretend change nothing. The table gives each location's sphere (0:\n"
+    "reachable at the start, n + 1: once the key items of spheres 0 to n are\n"
+    "held), and the playthrough the key items that each sphere makes available.\n"
+    "  --csv         print CSV instead of the table and the playthrough\n"
+    "  --check-code  print only the layout's check code\n"
+    "  --image FILE  show the layout stored in the image FILE (a zqr*.nes that\n"
+    "                someone sent) instead of a seed's\n"
+    "  --ips FILE    also write FILE, an IPS patch that turns zq.nes, read from\n"
+    "                the working directory as zidaza reads it, into the seed's\n"
+    "                image\n"
+    "  --help        print this text\n"
+    "  --version     print the version\n"
+    "With --csv and --check-code the seed line, the check code and the other\n"
+    "notes go to standard error, so that standard output holds only what was\n"
+    "asked for.\n";
 
-enum class Form { table, csv };
+// The input that zidaza reads, and that a patch is made against.
+constexpr const char* kInputName = "zq.nes";
+
+enum class Form { table, csv, check_code };
 
 struct Settings {
-  std::uint32_t seed = 0;
-  engine::MoreUpgrades more_upgrades = engine::MoreUpgrades::off;
   Form form = Form::table;
   bool help = false;
   const char* unknown_flag = nullptr;
+  // Why the words cannot go together, when they cannot.
+  std::string usage_error;
+  std::optional<std::string> image_path;
+  std::optional<std::string> ips_path;
+  // The words that are not this program's own flags, read as zidaza reads
+  // its arguments.
+  std::vector<std::string_view> run_words;
 };
+
+void set_form(Settings& settings, Form form) {
+  if (settings.form != Form::table && settings.form != form && settings.usage_error.empty()) {
+    settings.usage_error = "choose one of --csv and --check-code";
+  }
+  settings.form = form;
+}
 
 Settings read_arguments(std::span<const char* const> args) {
   Settings settings;
-  for (const char* arg : args.subspan(1)) {
+  // The flag whose file name is the next word, and where it goes.
+  const char* file_flag = nullptr;
+  std::optional<std::string>* file = nullptr;
+  for (const char* arg : args.empty() ? args : args.subspan(1)) {
     const std::string_view word = arg;
-    if (word == "--csv") {
-      settings.form = Form::csv;
+    if (file != nullptr) {
+      *file = std::string(word);
+      file_flag = nullptr;
+      file = nullptr;
+    } else if (word == "--csv") {
+      set_form(settings, Form::csv);
+    } else if (word == "--check-code") {
+      set_form(settings, Form::check_code);
     } else if (word == "--help") {
       settings.help = true;
+    } else if (word == "--image" || word == "--ips") {
+      file_flag = arg;
+      file = word == "--image" ? &settings.image_path : &settings.ips_path;
     } else if (word.starts_with("--")) {
       if (settings.unknown_flag == nullptr) {
         settings.unknown_flag = arg;
       }
-    } else if (word == "u" || word == "more_upgrades") {
-      settings.more_upgrades = engine::MoreUpgrades::on;
     } else {
-      settings.seed = frontend::parse_seed(word);
+      settings.run_words.push_back(word);
     }
+  }
+  if (!settings.usage_error.empty()) {
+    return settings;
+  }
+  if (file_flag != nullptr) {
+    settings.usage_error = std::string(file_flag) + " needs a file name";
+  } else if (settings.image_path && !settings.run_words.empty()) {
+    settings.usage_error =
+        "--image shows the layout of its file and takes no seed or option "
+        "words (got " +
+        std::string(settings.run_words.front()) + ")";
+  } else if (settings.image_path && settings.ips_path) {
+    settings.usage_error = "--ips makes the patch of a seed and cannot go with --image";
   }
   return settings;
 }
 
+// The layout to show, and the notes that say where it came from.
+struct Layout {
+  engine::Placement placement{};
+  std::vector<std::string> notes;
+};
+
+// Explains why an image of `size` bytes cannot be read for its layout, or
+// returns "" when it can.
+std::string image_size_refusal(const std::string& name, std::int64_t size) {
+  const core::ImageSize kind = core::classify_image_size(size);
+  const std::string expected = std::to_string(core::EXPECTED_IMAGE_SIZE);
+  if (kind == core::ImageSize::too_large) {
+    return name + " has " + std::to_string(size) +
+           " bytes or more, far too large to be the expected cartridge image of " + expected +
+           " bytes";
+  }
+  if (kind == core::ImageSize::too_small) {
+    return name + " is too small to hold every item location: it has " + std::to_string(size) +
+           " bytes, and it must have more than " + std::to_string(core::SMALLEST_IMAGE_SIZE - 1) +
+           " (the expected image has " + expected + ")";
+  }
+  return "";
+}
+
+// Reads the layout stored in the image at `path`; returns why not on failure.
+std::string layout_of_image(const std::string& path, Layout& layout) {
+  const ImageFile image = read_image_file(path);
+  if (!image.error.empty()) {
+    return "cannot read " + path + ": " + image.error;
+  }
+  const std::string refusal = image_size_refusal(path, image.size);
+  if (!refusal.empty()) {
+    return refusal;
+  }
+  for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
+    layout.placement[i] = image.head[static_cast<std::size_t>(engine::rom_offset[i])];
+  }
+  layout.notes.push_back("Layout stored in " + path);
+  if (image.size != core::EXPECTED_IMAGE_SIZE) {
+    layout.notes.push_back(path + " has " + std::to_string(image.size) + " bytes, not the " +
+                           std::to_string(core::EXPECTED_IMAGE_SIZE) +
+                           " of the expected image; its locations are read all the same.");
+  }
+  return "";
+}
+
+Layout layout_of_seed(std::span<const std::string_view> words) {
+  Layout layout;
+  const core::SeedFallback fallback = core::clock_fallback();
+  const core::RunSettings run = core::settle_run(words, fallback);
+  if (run.seed_source == core::SeedSource::fallback) {
+    layout.notes.emplace_back(fallback.note);
+  }
+  if (run.more_upgrades == engine::MoreUpgrades::on) {
+    layout.notes.emplace_back(core::kMoreUpgradesNote);
+  }
+  layout.placement = engine::placement_for_seed(run.seed, run.more_upgrades);
+  layout.notes.push_back(run.seed_line);
+  return layout;
+}
+
+// Writes the patch that turns zq.nes into `placement`'s image to `path`;
+// returns why not on failure, with `path` left as it was.
+std::string write_patch(const std::string& path, const engine::Placement& placement) {
+  const ImageFile input = read_image_file(kInputName);
+  if (!input.error.empty()) {
+    return std::string("cannot read ") + kInputName +
+           ", which the patch is made against: " + input.error;
+  }
+  const std::string refusal = image_size_refusal(kInputName, input.size);
+  if (!refusal.empty()) {
+    return refusal;
+  }
+  std::error_code ignored;
+  if (std::filesystem::equivalent(path, kInputName, ignored)) {
+    return path + " is the input " + kInputName + ", which is never written over";
+  }
+  const std::vector<unsigned char> patch = core::ips_patch(input.head, placement);
+  const std::string failure = replace_file(path, patch);
+  if (!failure.empty()) {
+    return "cannot write " + path + ": " + failure + "; nothing was written";
+  }
+  return "";
+}
+
+core::ExitStatus fail(const std::string& why) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zidaza-spoiler: %s.\n", why.c_str());
+  return core::ExitStatus::failure;
+}
+
 }  // namespace
 
-frontend::ExitStatus run(std::span<const char* const> args) {
-  Settings settings = read_arguments(args);
+core::ExitStatus run(std::span<const char* const> args) {
+  const Settings settings = read_arguments(args);
   if (settings.unknown_flag != nullptr) {
     std::fprintf(stderr, "zidaza-spoiler: unknown option %s\n%s", settings.unknown_flag, kUsage);
-    return frontend::ExitStatus::failure;
+    return core::ExitStatus::failure;
+  }
+  if (!settings.usage_error.empty()) {
+    std::fprintf(stderr, "zidaza-spoiler: %s\n%s", settings.usage_error.c_str(), kUsage);
+    return core::ExitStatus::failure;
   }
   if (settings.help) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? frontend::ExitStatus::success : frontend::ExitStatus::failure;
+    return std::fflush(stdout) == 0 ? core::ExitStatus::success : core::ExitStatus::failure;
   }
 
-  // In CSV form standard output holds nothing but the CSV, so the notes
-  // about the run go to standard error.
-  std::FILE* notes = settings.form == Form::csv ? stderr : stdout;
-  if (settings.seed == 0) {
-    std::fputs("Generating a seed based on time (seconds since Epoch).\n", notes);
-    settings.seed = frontend::seed_from_clock();
-  }
-  if (settings.more_upgrades == engine::MoreUpgrades::on) {
-    std::fputs("Replacing some missiles with random upgrades.\n", notes);
-  }
-  const engine::Placement placement =
-      engine::placement_for_seed(settings.seed, settings.more_upgrades);
-  std::fprintf(notes, "Your seed number is: %d\n",
-               static_cast<int>(frontend::signed_seed(settings.seed)));
-  std::fprintf(notes, "Check code: %s\n",
-               engine::check_code_text(engine::check_code(placement)).c_str());
-
-  std::string body;
-  if (settings.form == Form::csv) {
-    body = format_csv(placement);
+  Layout layout;
+  if (settings.image_path) {
+    const std::string failure = layout_of_image(*settings.image_path, layout);
+    if (!failure.empty()) {
+      return fail(failure);
+    }
   } else {
-    // Appended rather than concatenated: g++ 12 misreads "\n" + string as
-    // an overlapping copy and warns.
-    body = "\n";
-    body += format_table(placement);
+    layout = layout_of_seed(settings.run_words);
+  }
+  const std::string check_code = core::check_code_text(engine::check_code(layout.placement));
+  layout.notes.push_back("Check code: " + check_code);
+  if (settings.ips_path) {
+    const std::string failure = write_patch(*settings.ips_path, layout.placement);
+    if (!failure.empty()) {
+      return fail(failure);
+    }
+    layout.notes.push_back(*settings.ips_path + " written.");
+  }
+
+  // With CSV or the check code alone, standard output holds nothing else, so
+  // the notes about the run go to standard error.
+  std::FILE* notes = settings.form == Form::table ? stdout : stderr;
+  for (const std::string& note : layout.notes) {
+    std::fprintf(notes, "%s\n", note.c_str());
+  }
+  std::string body;
+  switch (settings.form) {
+    case Form::csv:
+      body = format_csv(layout.placement);
+      break;
+    case Form::check_code:
+      body = check_code + "\n";
+      break;
+    case Form::table:
+      // Appended rather than concatenated: g++ 12 misreads "\n" + string as
+      // an overlapping copy and warns.
+      body = "\n";
+      body += format_table(layout.placement);
+      body += "\n";
+      body += format_playthrough(layout.placement);
+      break;
   }
   const std::size_t written = std::fwrite(body.data(), 1, body.size(), stdout);
   if (written != body.size() || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     const int cause = errno;
     std::fprintf(stderr, "zidaza-spoiler: cannot write the spoiler: %s\n", std::strerror(cause));
-    return frontend::ExitStatus::failure;
+    return core::ExitStatus::failure;
   }
-  return frontend::ExitStatus::success;
+  return core::ExitStatus::success;
 }
 
 }  // namespace zidaza::spoiler

@@ -1,24 +1,26 @@
-// One run of zidaza-spoiler: the placement of a seed, shown without any
-// cartridge image.
+// One run of zidaza-spoiler: the layout of a seed, or of an image, shown as
+// a table with its playthrough, as CSV or as its check code alone, and the
+// seed's IPS patch.
 #ifndef ZIDAZA_SPOILER_SPOILER_DRIVER_H
 #define ZIDAZA_SPOILER_SPOILER_DRIVER_H
 
 #include <span>
 
-#include "frontend/exit_status.h"
+#include "core/exit_status.h"
 
 namespace zidaza::spoiler {
 
 // Runs zidaza-spoiler on the command-line words `args`, the program's own
-// name first: "SEED [u] [--csv]" in any order. The seed is read as zidaza
-// reads it, the last one winning; a seed that reads as 0, or none, takes the
-// clock, and the run says so. "u" or "more_upgrades" asks for more upgrades.
-// Prints the seed line, the check code and the table on standard output, or
-// with --csv the CSV there and the seed line and check code on standard
-// error. --help prints the usage on standard output; any other word starting
-// with "--" prints it on standard error and fails. Fails as well when the
-// output cannot be written whole.
-frontend::ExitStatus run(std::span<const char* const> args);
+// name first, as its usage text (shown by --help) describes them: the words
+// that do not start with "--" are read as zidaza reads its arguments, and
+// the run's notes (seed line, check code) come before the table (or, with
+// --csv and --check-code, go to standard error). With --ips the patch is
+// written before anything is printed. Fails after printing why on an unknown
+// "--" word, a flag without its file, words that do not go together, an
+// image that cannot be read or is too small to hold every location, a patch
+// that cannot be made or written (the file named is then left as it was), or
+// output that cannot be written whole.
+core::ExitStatus run(std::span<const char* const> args);
 
 }  // namespace zidaza::spoiler
 

@@ -1,69 +1,82 @@
 #include "spoiler/spoiler_format.h"
 
 #include <array>
-#include <cstdio>
+#include <cstddef>
 #include <string_view>
 
-#include "engine/spoiler_table.h"
+#include "core/playthrough_text.h"
+#include "core/spoiler_rows.h"
 
 namespace zidaza::spoiler {
 namespace {
 
-enum class Align { left, right };
-
-void append_padded(std::string& out, std::string_view text, std::size_t width, Align align) {
-  const std::size_t pad = text.size() < width ? width - text.size() : 0;
-  if (align == Align::right) {
-    out.append(pad, ' ');
+// Appends one line of the table: each cell padded to its column's width,
+// numbers to the right and texts to the left, two blanks between columns.
+template <class Cells>
+void append_table_line(std::string& out, const Cells& cells) {
+  for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
+    const core::SpoilerColumn& column = core::spoiler_columns[c];
+    const std::string_view text = cells[c];
+    const std::size_t pad = text.size() < column.width ? column.width - text.size() : 0;
+    const bool last = c + 1 == core::NUM_SPOILER_COLUMNS;
+    if (c > 0) {
+      out.append("  ");
+    }
+    if (column.kind == core::CellKind::number) {
+      out.append(pad, ' ');
+    }
+    out.append(text);
+    if (column.kind == core::CellKind::text && !last) {
+      out.append(pad, ' ');
+    }
   }
-  out.append(text);
-  if (align == Align::left) {
-    out.append(pad, ' ');
-  }
+  out.push_back('\n');
 }
 
-std::string decimal(int value) {
-  std::array<char, 16> digits{};
-  std::snprintf(digits.data(), digits.size(), "%d", value);
-  return digits.data();
+template <class Cells>
+void append_csv_line(std::string& out, const Cells& cells) {
+  for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
+    if (c > 0) {
+      out.push_back(',');
+    }
+    out.append(cells[c]);
+  }
+  out.push_back('\n');
+}
+
+std::array<std::string_view, core::NUM_SPOILER_COLUMNS> headings() {
+  std::array<std::string_view, core::NUM_SPOILER_COLUMNS> names;
+  for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
+    names[c] = core::spoiler_columns[c].name;
+  }
+  return names;
 }
 
 }  // namespace
 
 std::string format_table(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
-  std::string out = "index  offset   group  item  mark     requires\n";
-  for (const engine::SpoilerRow& row : engine::spoiler_rows(placement)) {
-    append_padded(out, decimal(row.index), 5, Align::right);
-    out.append("  ");
-    append_padded(out, engine::offset_text(row.offset).c_str(), 7, Align::left);
-    out.append("  ");
-    append_padded(out, decimal(row.group), 5, Align::right);
-    out.append("  ");
-    append_padded(out, decimal(row.item), 4, Align::right);
-    out.append("  ");
-    append_padded(out, engine::item_mark_text(row.mark), 7, Align::left);
-    out.append("  ");
-    out.append(engine::requirement_text(row.index).c_str());
+  std::string out;
+  append_table_line(out, headings());
+  for (const core::SpoilerCells& cells : core::spoiler_cells(placement)) {
+    append_table_line(out, cells);
+  }
+  return out;
+}
+
+std::string format_playthrough(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  std::string out = "Playthrough: the key items that each sphere makes available, and where\n";
+  for (const std::string& line : core::playthrough_lines(placement)) {
+    out += line;
     out.push_back('\n');
   }
   return out;
 }
 
 std::string format_csv(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
-  std::string out = "index,offset,group,item,mark,requires\n";
-  for (const engine::SpoilerRow& row : engine::spoiler_rows(placement)) {
-    out.append(decimal(row.index));
-    out.push_back(',');
-    out.append(engine::offset_text(row.offset).c_str());
-    out.push_back(',');
-    out.append(decimal(row.group));
-    out.push_back(',');
-    out.append(decimal(row.item));
-    out.push_back(',');
-    out.append(engine::item_mark_text(row.mark));
-    out.push_back(',');
-    out.append(engine::requirement_text(row.index).c_str());
-    out.push_back('\n');
+  std::string out;
+  append_csv_line(out, headings());
+  for (const core::SpoilerCells& cells : core::spoiler_cells(placement)) {
+    append_csv_line(out, cells);
   }
   return out;
 }

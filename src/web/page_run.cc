@@ -2,13 +2,16 @@
 
 #include <array>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
+#include "core/image.h"
+#include "core/ips_patch.h"
+#include "core/playthrough_text.h"
+#include "core/run_settings.h"
+#include "core/seed.h"
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
 #include "engine/location_table.h"
-#include "engine/spoiler_table.h"
-#include "frontend/image_io.h"
-#include "frontend/seed.h"
 
 namespace zidaza::web {
 namespace {
@@ -34,17 +37,20 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::string decimal(std::int64_t value) { return std::to_string(value); }
 
-void append_json_number(std::string& out, std::int64_t value) { out.append(decimal(value)); }
-
-void append_messages(std::string& out, const std::vector<std::string>& messages) {
-  out.append("\"messages\":[");
-  for (std::size_t i = 0; i < messages.size(); ++i) {
+void append_string_array(std::string& out, const std::vector<std::string>& texts) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) {
       out.push_back(',');
     }
-    append_json_string(out, messages[i]);
+    append_json_string(out, texts[i]);
   }
-  out.append("]");
+  out.push_back(']');
+}
+
+void append_messages(std::string& out, const std::vector<std::string>& messages) {
+  out.append("\"messages\":");
+  append_string_array(out, messages);
 }
 
 std::string refusal(const std::vector<std::string>& messages, const std::string& error) {
@@ -58,23 +64,25 @@ std::string refusal(const std::vector<std::string>& messages, const std::string&
 
 void append_rows(std::string& out, const engine::Placement& placement) {
   out.append("\"rows\":[");
-  for (const engine::SpoilerRow& row : engine::spoiler_rows(placement)) {
-    if (row.index > 0) {
-      out.push_back(',');
+  bool first_row = true;
+  for (const core::SpoilerCells& cells : core::spoiler_cells(placement)) {
+    out.append(first_row ? "{" : ",{");
+    first_row = false;
+    for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
+      const core::SpoilerColumn& column = core::spoiler_columns[c];
+      if (c > 0) {
+        out.push_back(',');
+      }
+      append_json_string(out, column.name);
+      out.push_back(':');
+      // Number cells are plain decimal digits, valid JSON numbers as they are.
+      if (column.kind == core::CellKind::number) {
+        out.append(cells[c] == core::kNoNumber ? "null" : cells[c]);
+      } else {
+        append_json_string(out, cells[c]);
+      }
     }
-    out.append("{\"index\":");
-    append_json_number(out, row.index);
-    out.append(",\"offset\":");
-    append_json_string(out, engine::offset_text(row.offset).c_str());
-    out.append(",\"group\":");
-    append_json_number(out, row.group);
-    out.append(",\"item\":");
-    append_json_number(out, row.item);
-    out.append(",\"mark\":");
-    append_json_string(out, engine::item_mark_text(row.mark));
-    out.append(",\"requires\":");
-    append_json_string(out, engine::requirement_text(row.index).c_str());
-    out.append("}");
+    out.push_back('}');
   }
   out.append("]");
 }
@@ -82,30 +90,79 @@ void append_rows(std::string& out, const engine::Placement& placement) {
 }  // namespace
 
 bool image_size_accepted(std::int64_t size) {
-  return size > engine::LARGEST_ROM_OFFSET && size <= std::numeric_limits<std::int32_t>::max();
+  return core::is_accepted(core::classify_image_size(size));
 }
 
-std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
-                            const PageSettings& settings) {
-  const std::string expected_size = decimal(frontend::EXPECTED_IMAGE_SIZE);
+std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
+                      std::uint32_t check_code) {
+  return "zidaza " + decimal(core::signed_seed(seed)) +
+         (more_upgrades == engine::MoreUpgrades::on ? " u" : "") + ", check code " +
+         core::check_code_text(check_code);
+}
+
+std::string patch_name(std::string_view output_name) {
+  std::string name(output_name);
+  if (name.ends_with(".nes")) {
+    name.resize(name.size() - 4);
+  }
+  return name + ".ips";
+}
+
+std::string seed_note(std::string_view seed_text) {
+  if (seed_text.empty()) {
+    return "";
+  }
+  const std::string text(seed_text);
+  const core::SeedReading reading = core::read_seed(seed_text);
+  if (reading.digits == 0) {
+    std::string note = "No digits in \"" + text + "\": a random seed is taken.";
+    for (const char* option : {"save_seed", "s", "pretend", "p", "more_upgrades", "u"}) {
+      if (text == option) {
+        note += " Options are ticked below, not typed here.";
+      }
+    }
+    return note;
+  }
+  std::string note = "Read as " + decimal(reading.value);
+  if (reading.saturated) {
+    note += ", the largest seed there is: the number does not fit in 32 bits";
+  } else if (reading.negative && reading.value != 0) {
+    note += ": a minus sign counts back from 4294967296";
+  }
+  note += reading.value == 0 ? ", so a random seed is taken." : ".";
+  if (reading.rest < seed_text.size()) {
+    note += " The rest, \"" + text.substr(reading.rest) +
+            "\", is ignored; options are ticked below, not typed here.";
+  }
+  // A plain number needs no note.
+  return note == "Read as " + text + "." ? "" : note;
+}
+
+namespace {
+
+// The run of randomize_image, which also makes `patch` when the image is
+// randomized.
+std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
+                           const PageSettings& settings, std::vector<unsigned char>& patch) {
+  const std::string expected_size = decimal(core::EXPECTED_IMAGE_SIZE);
+  const core::ImageSize kind = core::classify_image_size(size);
   std::vector<std::string> messages;
-  if (size > std::numeric_limits<std::int32_t>::max()) {
+  if (kind == core::ImageSize::too_large) {
     return refusal(messages, "This file has " + decimal(size) +
                                  " bytes, far too large to be the expected cartridge image of " +
                                  expected_size + " bytes. Nothing written.");
   }
   messages.push_back("Filesize: " + decimal(size) + " bytes.");
-  if (size == frontend::EXPECTED_IMAGE_SIZE) {
+  if (kind == core::ImageSize::expected) {
     messages.emplace_back("This is the expected cartridge image.");
   } else {
     messages.push_back("This is not the expected cartridge image of " + expected_size +
                        " bytes; it is randomized all the same, and the result keeps its size.");
   }
-  // Patching such an image would write past its end.
-  if (size <= engine::LARGEST_ROM_OFFSET) {
+  if (kind == core::ImageSize::too_small) {
     return refusal(messages, "This file is too small to be the expected cartridge image: it has " +
                                  decimal(size) + " bytes, and it must have more than " +
-                                 decimal(engine::LARGEST_ROM_OFFSET) +
+                                 decimal(core::SMALLEST_IMAGE_SIZE - 1) +
                                  " to hold every item location (the expected image has " +
                                  expected_size + "). Nothing written.");
   }
@@ -114,39 +171,68 @@ std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
                                  " bytes). Nothing written.");
   }
 
-  if (settings.more_upgrades == engine::MoreUpgrades::on) {
-    messages.emplace_back("Replacing some missiles with random upgrades.");
-  }
-  std::uint32_t seed = 0;
+  // The form stands for the arguments "SEED u s": the seed box's text, then
+  // the ticked options. A blank in front keeps the box's text a seed even
+  // when it spells an option word; reading a seed skips it.
+  std::vector<std::string> words;
   if (!settings.seed_text.empty()) {
-    seed = frontend::parse_seed(settings.seed_text);
-    messages.push_back("Using userdefined seed: " + decimal(seed));
+    words.push_back(" " + std::string(settings.seed_text));
   }
-  if (seed == 0) {
-    messages.emplace_back("Generating a seed based on time (seconds since Epoch).");
-    seed = settings.clock_seed;
+  if (settings.more_upgrades == engine::MoreUpgrades::on) {
+    words.emplace_back("u");
   }
-  frontend::OutputName output_name = {'z', 'q', 'r', '.', 'n', 'e', 's', '\0'};
-  if (settings.save_seed == SaveSeed::on) {
-    output_name = frontend::seed_output_name(seed);
-    messages.push_back(std::string("Your file will be saved as ") + output_name.data());
+  if (settings.save_seed == core::SaveSeed::on) {
+    words.emplace_back("s");
   }
+  const std::vector<std::string_view> word_views(words.begin(), words.end());
+  const core::RunSettings run =
+      core::settle_run(word_views, {settings.random_seed, kRandomSeedNote});
+  messages.insert(messages.end(), run.notes.begin(), run.notes.end());
 
-  const engine::Placement placement = engine::placement_for_seed(seed, settings.more_upgrades);
-  frontend::patch_image(image, engine::rom_offset, placement);
+  const engine::Placement placement = engine::placement_for_seed(run.seed, run.more_upgrades);
+  // The patch is made against the file as it was picked, before the
+  // placement is stored into it.
+  patch = core::ips_patch(image, placement);
+  core::patch_image(image, engine::rom_offset, placement);
+  const std::uint32_t check_code = engine::check_code(placement);
 
   std::string out = "{\"ok\":true,";
   append_messages(out, messages);
   out.append(",\"error\":\"\",\"seedLine\":");
-  append_json_string(out, "Your seed number is: " + decimal(frontend::signed_seed(seed)));
+  append_json_string(out, run.seed_line);
   out.append(",\"outputName\":");
-  append_json_string(out, output_name.data());
+  append_json_string(out, run.output_name);
   out.append(",\"checkCode\":");
-  append_json_string(out, engine::check_code_text(engine::check_code(placement)).c_str());
+  append_json_string(out, core::check_code_text(check_code));
+  out.append(",\"seed\":");
+  out.append(decimal(core::signed_seed(run.seed)));
+  out.append(",\"moreUpgrades\":");
+  out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
+  out.append(",\"raceLine\":");
+  append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
+  out.append(",\"patchName\":");
+  append_json_string(out, patch_name(run.output_name));
+  out.append(",\"playthrough\":");
+  append_string_array(out, core::playthrough_lines(placement));
   out.push_back(',');
   append_rows(out, placement);
   out.append("}");
   return out;
+}
+
+}  // namespace
+
+std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
+                            const PageSettings& settings) {
+  std::vector<unsigned char> unused;
+  return randomize_into(size, image, settings, unused);
+}
+
+PageResult run_page(std::int64_t size, std::span<unsigned char> image,
+                    const PageSettings& settings) {
+  PageResult result;
+  result.report = randomize_into(size, image, settings, result.patch);
+  return result;
 }
 
 }  // namespace zidaza::web

@@ -8,21 +8,31 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/run_settings.h"
 #include "engine/placement.h"
 
 namespace zidaza::web {
 
-// Whether the download is named after the seed, as save_seed does.
-enum class SaveSeed { off, on };
+// The page's note when it takes a random seed, as the console's when it
+// takes the clock.
+inline constexpr std::string_view kRandomSeedNote = "Generating a random seed.";
 
 struct PageSettings {
-  // The seed field as typed; empty or reading as 0 takes `clock_seed`.
+  // The seed field as typed; empty or reading as 0 takes `random_seed`.
   std::string_view seed_text;
   engine::MoreUpgrades more_upgrades = engine::MoreUpgrades::off;
-  SaveSeed save_seed = SaveSeed::off;
-  // The browser clock's seconds since the epoch, low 32 bits.
-  std::uint32_t clock_seed = 0;
+  core::SaveSeed save_seed = core::SaveSeed::off;
+  // A seed drawn at random for this run, never 0.
+  std::uint32_t random_seed = 0;
+};
+
+// What a run of the page gives: the report, and when the image was
+// randomized the IPS patch that turns the picked file into the result.
+struct PageResult {
+  std::string report;
+  std::vector<unsigned char> patch;
 };
 
 // Returns true when an image of `size` bytes can be randomized: larger than
@@ -36,10 +46,33 @@ bool image_size_accepted(std::int64_t size);
 // image was refused), "messages" (the notes of the run, as the console
 // prints them), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode" and "rows" (the spoiler, one
-// object per location with "index", "offset", "group", "item", "mark" and
-// "requires").
+// object per location with "index", "offset", "group", "item", "mark",
+// "requires" and "sphere", null when the location is never reached), and
+// "seed" (the seed as the seed line shows it), "moreUpgrades",
+// "raceLine" (race_line), "playthrough" (core::playthrough_lines) and
+// "patchName" (patch_name of the output's name).
 std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
                             const PageSettings& settings);
+
+// As randomize_image, and also makes the patch from `image` as it was
+// picked.
+PageResult run_page(std::int64_t size, std::span<unsigned char> image,
+                    const PageSettings& settings);
+
+// The line that racers post to say what they play: "zidaza 42 u, check code
+// 17A4A444", the seed as the seed line shows it, " u" with more upgrades.
+std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
+                      std::uint32_t check_code);
+
+// The patch's file name for the output named `output_name`: its ".nes"
+// becomes ".ips" ("zqr42.nes" gives "zqr42.ips").
+std::string patch_name(std::string_view output_name);
+
+// How the seed box's text is read, when that is not plain to see: "" for an
+// empty box or a plain decimal number, otherwise a sentence such as "Read as
+// 42. The rest, \" u\", is ignored: tick the options below instead." or "No
+// digits in \"abc\": a random seed is taken."
+std::string seed_note(std::string_view seed_text);
 
 }  // namespace zidaza::web
 

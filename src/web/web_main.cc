@@ -1,14 +1,16 @@
 // The functions that the page's script calls. The script asks for a buffer
 // for the picked file, copies the file into it, then asks for the run; the
-// report and the patched buffer stay valid until the next call.
+// report, the patched buffer and the IPS patch stay valid until the next
+// call.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
-#include "frontend/seed.h"
+#include "core/run_settings.h"
 #include "web/page_run.h"
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 std::unique_ptr<unsigned char[]> image_buffer;
 std::int64_t image_size = 0;
 std::string report;
+std::vector<unsigned char> patch;
+std::string note;
 
 }  // namespace
 
@@ -35,19 +39,34 @@ EMSCRIPTEN_KEEPALIVE unsigned char* zidaza_prepare(double size) {
 }
 
 // Randomizes the prepared file as zidaza would with `seed_text` and the two
-// options (0 or 1), and returns the JSON report of the run.
+// options (0 or 1), and returns the JSON report of the run. `random_seed`
+// (a JavaScript number, 1 to 4294967295, drawn by the script) is the seed
+// when the text gives none other than 0.
 EMSCRIPTEN_KEEPALIVE const char* zidaza_randomize(const char* seed_text, int more_upgrades,
-                                                  int save_seed) {
+                                                  int save_seed, double random_seed) {
   zidaza::web::PageSettings settings;
   settings.seed_text = seed_text == nullptr ? "" : seed_text;
   settings.more_upgrades =
       more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off;
-  settings.save_seed = save_seed != 0 ? zidaza::web::SaveSeed::on : zidaza::web::SaveSeed::off;
-  // The browser's clock, read through the same function as the console's.
-  settings.clock_seed = zidaza::frontend::seed_from_clock();
+  settings.save_seed = save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off;
+  settings.random_seed =
+      random_seed >= 1 && random_seed <= 4294967295.0 ? static_cast<std::uint32_t>(random_seed) : 1;
   const std::size_t held = image_buffer ? static_cast<std::size_t>(image_size) : 0;
-  report = zidaza::web::randomize_image(image_size, {image_buffer.get(), held}, settings);
+  zidaza::web::PageResult result =
+      zidaza::web::run_page(image_size, {image_buffer.get(), held}, settings);
+  report = std::move(result.report);
+  patch = std::move(result.patch);
   return report.c_str();
+}
+
+// Returns the start of the last run's IPS patch, and its length.
+EMSCRIPTEN_KEEPALIVE const unsigned char* zidaza_patch() { return patch.data(); }
+EMSCRIPTEN_KEEPALIVE int zidaza_patch_size() { return static_cast<int>(patch.size()); }
+
+// Returns how the seed box's text `seed_text` is read, "" when that is plain.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_seed_note(const char* seed_text) {
+  note = zidaza::web::seed_note(seed_text == nullptr ? "" : seed_text);
+  return note.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.

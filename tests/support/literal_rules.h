@@ -119,6 +119,62 @@ inline LiteralVerdict literal_check(const engine::KeyLocations& key_loc) {
   return verdict;
 }
 
+// The spheres as the rules state them: sphere 0 holds the locations that the
+// requirement test passes with nothing collected; sphere n + 1 those that it
+// newly passes once every key item standing at a location of spheres 0 to n
+// is in the collected list. A sphere that adds no location ends the count.
+struct LiteralPlaythrough {
+  // The sphere of each location, -1 when it is never reached.
+  std::array<std::int32_t, engine::NUM_LOCATIONS> sphere{};
+  std::int32_t num_spheres = 0;
+  // The collected list at the end, filled in the order the key items were
+  // found (in location order within a sphere), NO_ITEM where unfilled.
+  std::array<engine::ItemCode, engine::REQ_SLOTS> collected{};
+  std::int32_t collected_count = 0;
+};
+
+inline LiteralPlaythrough literal_playthrough(
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  using namespace engine;
+  LiteralPlaythrough result;
+  result.sphere.fill(-1);
+  result.collected = {NO_ITEM, NO_ITEM, NO_ITEM, NO_ITEM};
+  // Every sphere holds one location at least, so there are never more
+  // spheres than locations.
+  for (std::int32_t s = 0; s < NUM_LOCATIONS; ++s) {
+    std::array<bool, NUM_LOCATIONS> newly{};
+    bool any = false;
+    for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+      if (result.sphere[loc] == -1 &&
+          literal_item_col(result.collected, req[loc], alt_req[loc], REQ_SLOTS, REQ_SLOTS) == 1) {
+        newly[loc] = true;
+        any = true;
+      }
+    }
+    if (!any) {
+      break;
+    }
+    result.num_spheres = s + 1;
+    // The key items of this sphere join the list only after the whole sphere
+    // is known: they open the next sphere, not this one.
+    for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+      if (!newly[loc]) {
+        continue;
+      }
+      result.sphere[loc] = s;
+      const ItemCode code = placement[loc];
+      bool is_key = false;
+      for (const ItemCode key : key_items) {
+        is_key = is_key || code == key;
+      }
+      if (is_key && literal_item_collected(code, result.collected, REQ_SLOTS) == 0) {
+        result.collected[static_cast<std::size_t>(result.collected_count++)] = code;
+      }
+    }
+  }
+  return result;
+}
+
 }  // namespace zidaza::testing
 
 #endif  // ZIDAZA_TESTS_SUPPORT_LITERAL_RULES_H

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
 #include "engine/location_table.h"
-#include "engine/spoiler_table.h"
 
 namespace zidaza::web {
 namespace {
@@ -82,7 +83,7 @@ TEST(RandomizeImage, StoresThePlacementOfTheSeedAndNothingElse) {
     expected[static_cast<std::size_t>(engine::rom_offset[i])] = placement[i];
   }
   EXPECT_EQ(image, expected);
-  const std::string code = engine::check_code_text(engine::check_code(placement)).c_str();
+  const std::string code = core::check_code_text(engine::check_code(placement));
   EXPECT_TRUE(contains(report, "\"checkCode\":\"" + code + "\"")) << report;
   EXPECT_TRUE(contains(report, "\"Replacing some missiles with random upgrades.\"")) << report;
   EXPECT_TRUE(contains(report, "\"This is the expected cartridge image.\"")) << report;
@@ -91,37 +92,38 @@ TEST(RandomizeImage, StoresThePlacementOfTheSeedAndNothingElse) {
 TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
   struct Case {
     const char* seed_text;
-    SaveSeed save_seed;
+    core::SaveSeed save_seed;
     const char* seed_line;
     const char* output_name;
     bool from_clock;
   };
-  // The clock stands at 1234 for every case.
+  // The random seed is 1234 for every case.
   const Case cases[] = {
-      {"42", SaveSeed::off, "Your seed number is: 42", "zqr.nes", false},
-      {"42", SaveSeed::on, "Your seed number is: 42", "zqr42.nes", false},
-      {"-1", SaveSeed::on, "Your seed number is: -1", "zqr-1.nes", false},
-      {"4294967296", SaveSeed::on, "Your seed number is: -1", "zqr-1.nes", false},
-      {"2147483648", SaveSeed::on, "Your seed number is: -2147483648", "zqr-2147483648.nes", false},
-      {" \t+17abc", SaveSeed::on, "Your seed number is: 17", "zqr17.nes", false},
-      {"", SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
-      {"0", SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
-      {"0x2A", SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
+      {"42", core::SaveSeed::off, "Your seed number is: 42", "zqr.nes", false},
+      {"42", core::SaveSeed::on, "Your seed number is: 42", "zqr42.nes", false},
+      {"-1", core::SaveSeed::on, "Your seed number is: -1", "zqr-1.nes", false},
+      {"4294967296", core::SaveSeed::on, "Your seed number is: -1", "zqr-1.nes", false},
+      {"2147483648", core::SaveSeed::on, "Your seed number is: -2147483648", "zqr-2147483648.nes",
+       false},
+      {" \t+17abc", core::SaveSeed::on, "Your seed number is: 17", "zqr17.nes", false},
+      {"", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
+      {"0", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
+      {"0x2A", core::SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
   };
   for (const Case& c : cases) {
     auto image = make_image(131088);
     PageSettings settings{c.seed_text};
     settings.save_seed = c.save_seed;
-    settings.clock_seed = 1234;
+    settings.random_seed = 1234;
     const std::string report = randomize_image(131088, image, settings);
     EXPECT_TRUE(contains(report, std::string("\"seedLine\":\"") + c.seed_line + "\""))
         << c.seed_text << ": " << report;
     EXPECT_TRUE(contains(report, std::string("\"outputName\":\"") + c.output_name + "\""))
         << c.seed_text << ": " << report;
-    EXPECT_EQ(contains(report, "Generating a seed based on time"), c.from_clock) << c.seed_text;
+    EXPECT_EQ(contains(report, std::string(kRandomSeedNote)), c.from_clock) << c.seed_text;
     // Only a typed seed is announced, as only a seed argument is.
     EXPECT_EQ(contains(report, "Using userdefined seed"), *c.seed_text != '\0') << c.seed_text;
-    EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == SaveSeed::on);
+    EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == core::SaveSeed::on);
   }
 }
 
@@ -133,7 +135,7 @@ TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
                                    std::to_string(placement[0]) + ","))
       << report;
   EXPECT_TRUE(contains(report, "{\"index\":13,\"offset\":\"0xA318\",\"group\":2,")) << report;
-  EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\"}")) << report;
+  EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\",\"sphere\":")) << report;
   EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
   EXPECT_FALSE(contains(report, "\"index\":37")) << report;
 }

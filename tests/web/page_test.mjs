@@ -15,6 +15,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { racing_checks } from './racing_checks.mjs';
+
 const SKIPPED = 77;
 const required = process.env.ZIDAZA_WEB_REQUIRED === '1';
 
@@ -275,7 +277,7 @@ function same_bytes(a, b) {
 function check_spoiler(shown, more_upgrades) {
   const seed = /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
   const spoiler = run_spoiler(seed, more_upgrades);
-  expect(spoiler.header === 'index,offset,group,item,mark,requires', `CSV header ${spoiler.header}`);
+  expect(spoiler.header === 'index,offset,group,item,mark,requires,sphere', `CSV header ${spoiler.header}`);
   expect(JSON.stringify(shown.rows) === JSON.stringify(spoiler.rows),
     `spoiler table differs from zidaza-spoiler ${seed}:\n${JSON.stringify(shown.rows)}\n${JSON.stringify(spoiler.rows)}`);
   expect(shown.check_code === spoiler.check_code,
@@ -284,9 +286,8 @@ function check_spoiler(shown, more_upgrades) {
 }
 
 const standard = make_image(EXPECTED_SIZE);
-// The clock of the browser, fixed for the runs that take their seed from
-// it; the console gets the same number as its seed.
-const CLOCK_SECONDS = 1766272183;
+// The runs that take a random seed give the console the seed they show.
+const shown_seed = (shown) => /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
 
 // Runs with a picked, dropped or keyboard-given image that the page accepts:
 // the download must equal the console program's output.
@@ -299,8 +300,8 @@ const accepted_cases = [
   { title: 'seed with blanks, sign and a tail', seed: '  +123abc', more_upgrades: true, save_seed: true },
   { title: 'seed beyond 32 bits saturates', seed: '99999999999', more_upgrades: false, save_seed: true },
   { title: 'seed 2147483648 is shown negative', seed: '2147483648', more_upgrades: false, save_seed: true },
-  { title: 'seed 0 takes the clock', seed: '0', more_upgrades: false, save_seed: true, clock: true },
-  { title: 'empty seed takes the clock', seed: '', more_upgrades: true, save_seed: true, clock: true },
+  { title: 'seed 0 takes a random seed', seed: '0', more_upgrades: false, save_seed: true, random: true },
+  { title: 'empty seed takes a random seed', seed: '', more_upgrades: true, save_seed: true, random: true },
   { title: 'dropped file', seed: '7', more_upgrades: false, save_seed: true, via: 'drop' },
   { title: 'keyboard alone', seed: '42', more_upgrades: true, save_seed: true, via: 'keyboard' },
   { title: 'one byte too long: warned, still randomized', seed: '5', more_upgrades: false, save_seed: true,
@@ -325,11 +326,8 @@ try {
   for (const c of accepted_cases) {
     await check(c.title, async () => {
       const image = c.image ?? standard;
-      if (c.clock) {
-        await page.clock.setFixedTime(CLOCK_SECONDS * 1000);
-      }
       const shown = await run_page({ ...c, image });
-      const expected = run_console(image, console_args(c.clock ? { ...c, seed: String(CLOCK_SECONDS) } : c));
+      const expected = run_console(image, console_args(c.random ? { ...c, seed: shown_seed(shown) } : c));
       expect(expected.status === 0 && expected.bytes, `zidaza failed: ${expected.stderr}`);
       expect(shown.ok, `the page refused the image: ${shown.error}`);
       expect(shown.seed_line === expected.seed_line, `seed line "${shown.seed_line}", zidaza "${expected.seed_line}"`);
@@ -337,9 +335,9 @@ try {
       expect(shown.messages.includes(`Filesize: ${image.length} bytes.`), `messages ${JSON.stringify(shown.messages)}`);
       const warned = shown.messages.some((m) => m.startsWith('This is not the expected cartridge image'));
       expect(warned === Boolean(c.warned), `size warning shown: ${warned}`);
-      if (c.clock) {
-        expect(shown.messages.includes('Generating a seed based on time (seconds since Epoch).'),
-          `no clock message in ${JSON.stringify(shown.messages)}`);
+      if (c.random) {
+        expect(shown.messages.includes('Generating a random seed.'),
+          `no random seed message in ${JSON.stringify(shown.messages)}`);
       }
       const file = await download();
       expect(file.name === expected.name, `download named ${file.name}, zidaza wrote ${expected.name}`);
@@ -348,7 +346,6 @@ try {
       check_spoiler(shown, c.more_upgrades);
     });
   }
-  await page.clock.setFixedTime(CLOCK_SECONDS * 1000 + 3600 * 1000);
 
   await check('an image too small to hold every location is refused', async () => {
     const image = make_image(LARGEST_ROM_OFFSET);
@@ -385,6 +382,11 @@ try {
     await page.setViewportSize({ width: 1000, height: 900 });
     expect(overflow <= 0, `the page is ${overflow} pixels wider than a phone's screen`);
   });
+
+  // The share link, the spoiler kept closed, the random seed, the seed box's
+  // notes, the phone layout and the patch: in racing_checks.mjs.
+  await racing_checks({ page, page_url, check, expect, open_page, give_file, read_result, run_page,
+    run_console, same_bytes, make_image, options });
 
   await check('no request leaves the page, and no script error or policy violation', async () => {
     const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));

@@ -1,16 +1,16 @@
-#include "frontend/image_io.h"
+#include "console/image_io.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <new>
 #include <system_error>
 
-#include "frontend/platform.h"
+#include "console/platform.h"
+#include "core/image.h"
 
-namespace zidaza::frontend {
+namespace zidaza::console {
 namespace {
 
 constexpr const char* kInputName = "zq.nes";
@@ -81,19 +81,20 @@ std::optional<Image> read_image() {
                  std::strerror(cause));
     return std::nullopt;
   }
-  if (measured > std::numeric_limits<std::int32_t>::max()) {
+  const core::ImageSize kind = core::classify_image_size(measured);
+  if (kind == core::ImageSize::too_large) {
     std::fclose(file);
     std::fflush(stdout);
     std::fprintf(stderr,
                  "zq.nes has %lld bytes, far too large to be the expected cartridge image "
                  "of %d bytes. Nothing written.\n",
-                 static_cast<long long>(measured), EXPECTED_IMAGE_SIZE);
+                 static_cast<long long>(measured), core::EXPECTED_IMAGE_SIZE);
     return std::nullopt;
   }
   const auto size = static_cast<std::int32_t>(measured);
 
   std::printf("Filesize: %d bytes.\n", size);
-  if (size == EXPECTED_IMAGE_SIZE) {
+  if (kind == core::ImageSize::expected) {
     std::puts("Found the original zq.nes");
   } else {
     std::fputs(
@@ -103,23 +104,23 @@ std::optional<Image> read_image() {
   }
 
   // The size warning leaves standard output in the middle of a line.
-  const char* line_break = size == EXPECTED_IMAGE_SIZE ? "" : "\n";
+  const char* line_break = kind == core::ImageSize::expected ? "" : "\n";
 
-  // Patching such an image would write past its end.
-  if (size <= engine::LARGEST_ROM_OFFSET) {
+  if (kind == core::ImageSize::too_small) {
     std::fclose(file);
     std::fflush(stdout);
     std::fprintf(stderr,
                  "%szq.nes is too small to be the expected cartridge image: it has %d bytes, "
                  "and it must have more than %d to hold every item location (the expected "
                  "image has %d). Nothing written.\n",
-                 line_break, size, engine::LARGEST_ROM_OFFSET, EXPECTED_IMAGE_SIZE);
+                 line_break, size, core::SMALLEST_IMAGE_SIZE - 1, core::EXPECTED_IMAGE_SIZE);
     return std::nullopt;
   }
 
   Image image;
   image.size = size;
-  image.bytes.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size) + 1]);
+  const auto length = static_cast<std::size_t>(size);
+  image.bytes.reset(new (std::nothrow) unsigned char[length]);
   if (!image.bytes) {
     std::fclose(file);
     std::fflush(stdout);
@@ -144,7 +145,6 @@ std::optional<Image> read_image() {
     }
     return std::nullopt;
   }
-  image.bytes[static_cast<std::size_t>(size)] = 0;
   return image;
 }
 
@@ -178,4 +178,4 @@ bool write_image(std::span<const unsigned char> image, const char* output_name) 
   return true;
 }
 
-}  // namespace zidaza::frontend
+}  // namespace zidaza::console

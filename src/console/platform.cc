@@ -1,4 +1,4 @@
-#include "frontend/platform.h"
+#include "console/platform.h"
 
 #include <cerrno>
 
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace zidaza::frontend {
+namespace zidaza::console {
 
 std::int64_t measure_stream(std::FILE* file) {
 #if defined(_WIN32)
@@ -32,4 +32,4 @@ std::int64_t measure_stream(std::FILE* file) {
 #endif
 }
 
-}  // namespace zidaza::frontend
+}  // namespace zidaza::console

@@ -1,9 +1,8 @@
-#include "frontend/seed.h"
+#include "core/seed.h"
 
-#include <cstdio>
 #include <ctime>
 
-namespace zidaza::frontend {
+namespace zidaza::core {
 namespace {
 
 // White space as the C locale's isspace knows it; a locale must not change
@@ -14,7 +13,8 @@ bool is_space(char c) {
 
 }  // namespace
 
-std::uint32_t parse_seed(std::string_view text) {
+SeedReading read_seed(std::string_view text) {
+  SeedReading reading;
   std::size_t pos = 0;
   while (pos < text.size() && is_space(text[pos])) {
     ++pos;
@@ -27,19 +27,32 @@ std::uint32_t parse_seed(std::string_view text) {
   constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
   std::uint64_t magnitude = 0;
   bool overflow = false;
+  const std::size_t first_digit = pos;
   for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
     if (!overflow) {
       magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[pos] - '0');
       overflow = magnitude >= kLimit;
     }
   }
+  reading.digits = pos - first_digit;
+  if (reading.digits == 0) {
+    // Without digits nothing is read, the blanks and the sign included.
+    return reading;
+  }
+  reading.rest = pos;
+  reading.negative = negative;
+  reading.saturated = overflow;
   // Out of range saturates whatever the sign, as strtoul does.
   if (overflow) {
-    return 0xFFFFFFFFU;
+    reading.value = 0xFFFFFFFFU;
+    return reading;
   }
   const auto value = static_cast<std::uint32_t>(magnitude);
-  return negative ? static_cast<std::uint32_t>(0U - value) : value;
+  reading.value = negative ? static_cast<std::uint32_t>(0U - value) : value;
+  return reading;
 }
+
+std::uint32_t parse_seed(std::string_view text) { return read_seed(text).value; }
 
 std::int32_t signed_seed(std::uint32_t seed) {
   // Two's complement reading, spelled out so that it does not depend on the
@@ -48,10 +61,8 @@ std::int32_t signed_seed(std::uint32_t seed) {
                             : static_cast<std::int32_t>(seed - 0x80000000U) - 0x7FFFFFFF - 1;
 }
 
-OutputName seed_output_name(std::uint32_t seed) {
-  OutputName name{};
-  std::snprintf(name.data(), name.size(), "zqr%d.nes", static_cast<int>(signed_seed(seed)));
-  return name;
+std::string seed_output_name(std::uint32_t seed) {
+  return "zqr" + std::to_string(signed_seed(seed)) + ".nes";
 }
 
 std::uint32_t seed_from_clock() {
@@ -59,4 +70,4 @@ std::uint32_t seed_from_clock() {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now) & 0xFFFFFFFFU);
 }
 
-}  // namespace zidaza::frontend
+}  // namespace zidaza::core

@@ -1,4 +1,4 @@
-#include "frontend/seed.h"
+#include "core/seed.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace zidaza::frontend {
+namespace zidaza::core {
 namespace {
 
 struct SeedCase {
@@ -89,7 +89,7 @@ TEST(SeedNames, SeedsOfTwoToTheThirtyOneAndAboveShowNegative) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(signed_seed(c.seed), c.shown) << c.seed;
-    EXPECT_STREQ(seed_output_name(c.seed).data(), c.name) << c.seed;
+    EXPECT_EQ(seed_output_name(c.seed), c.name) << c.seed;
   }
 }
 
@@ -102,4 +102,4 @@ TEST(SeedFromClock, IsTheClocksLowThirtyTwoBits) {
 }
 
 }  // namespace
-}  // namespace zidaza::frontend
+}  // namespace zidaza::core

@@ -1,54 +1,28 @@
-#include "engine/spoiler_table.h"
+#include "core/spoiler_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
-namespace zidaza::engine {
+#include "engine/location_table.h"
+
+namespace zidaza::core {
 namespace {
 
-Placement filled(ItemCode code) {
-  Placement placement{};
-  placement.fill(code);
-  return placement;
-}
-
-// Values worked out independently from the definition of 32-bit FNV-1a, so
-// that the code stays the same on every platform and in every front end.
-TEST(CheckCode, IsFnv1aOfThePlacedCodes) {
-  struct Case {
-    const char* title;
-    Placement placement;
-    std::uint32_t code;
-  };
-  const Case cases[] = {
-      {"starting items", starting_items, 0xA3353F8FU},
-      {"all zero", filled(0), 0x2DFE038FU},
-      {"all NO_ITEM", filled(NO_ITEM), 0xCBC7B0AAU},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(check_code(c.placement), c.code) << c.title;
-  }
-}
-
-TEST(CheckCode, ChangesWhenTwoLocationsTrade) {
-  Placement swapped = starting_items;
-  std::swap(swapped[0], swapped[1]);
-  EXPECT_EQ(check_code(swapped), 0x3D7265C9U);
-}
-
-TEST(CheckCode, PinnedForASeed) {
-  // zidaza-spoiler 42 and the page show this code; a change here means the
-  // same seed no longer gives the same layout.
-  EXPECT_STREQ(check_code_text(check_code(placement_for_seed(42, MoreUpgrades::off))).c_str(),
-               "94E21887");
-}
+using engine::alt_req;
+using engine::ItemCode;
+using engine::NO_ITEM;
+using engine::NUM_LOCATIONS;
+using engine::req;
+using engine::ReqRow;
+using engine::rom_offset;
 
 TEST(CheckCodeText, KeepsLeadingZerosInUpperCase) {
-  EXPECT_STREQ(check_code_text(0x0000ABCDU).c_str(), "0000ABCD");
-  EXPECT_STREQ(check_code_text(0U).c_str(), "00000000");
-  EXPECT_STREQ(check_code_text(0xFFFFFFFFU).c_str(), "FFFFFFFF");
+  EXPECT_EQ(check_code_text(0x0000ABCDU), "0000ABCD");
+  EXPECT_EQ(check_code_text(0U), "00000000");
+  EXPECT_EQ(check_code_text(0xFFFFFFFFU), "FFFFFFFF");
 }
 
 TEST(LocationGroup, FollowsTheFourOffsetClusters) {
@@ -88,16 +62,16 @@ TEST(ItemMark, MarksKeyItemsAndTheMissile) {
                                                                     : ItemMark::none;
     EXPECT_EQ(item_mark(item), expected) << "code " << code;
   }
-  EXPECT_STREQ(item_mark_text(ItemMark::key), "key");
-  EXPECT_STREQ(item_mark_text(ItemMark::missile), "missile");
-  EXPECT_STREQ(item_mark_text(ItemMark::none), "");
+  EXPECT_EQ(item_mark_text(ItemMark::key), "key");
+  EXPECT_EQ(item_mark_text(ItemMark::missile), "missile");
+  EXPECT_EQ(item_mark_text(ItemMark::none), "");
 }
 
 TEST(OffsetText, IsUpperCaseHexWithoutLeadingZeros) {
-  EXPECT_STREQ(offset_text(0x63F1).c_str(), "0x63F1");
-  EXPECT_STREQ(offset_text(0x1624C).c_str(), "0x1624C");
-  EXPECT_STREQ(offset_text(0).c_str(), "0x0");
-  EXPECT_STREQ(offset_text(0x7FFFFFFF).c_str(), "0x7FFFFFFF");
+  EXPECT_EQ(offset_text(0x63F1), "0x63F1");
+  EXPECT_EQ(offset_text(0x1624C), "0x1624C");
+  EXPECT_EQ(offset_text(0), "0x0");
+  EXPECT_EQ(offset_text(0x7FFFFFFF), "0x7FFFFFFF");
 }
 
 TEST(RequirementText, ListsTheRowAndItsAlternative) {
@@ -112,13 +86,13 @@ TEST(RequirementText, ListsTheRowAndItsAlternative) {
       {36, "0 9"},
   }};
   for (const auto& [index, text] : cases) {
-    EXPECT_STREQ(requirement_text(index).c_str(), text) << "location " << index;
+    EXPECT_EQ(requirement_text(index), text) << "location " << index;
   }
 }
 
 TEST(RequirementText, NamesEveryRequiredKeyItemOfEveryLocation) {
   for (int i = 0; i < NUM_LOCATIONS; ++i) {
-    const std::string text = requirement_text(i).c_str();
+    const std::string text = requirement_text(i);
     const std::string main_part = text.substr(0, text.find(" or "));
     const ReqRow& row = req[static_cast<std::size_t>(i)];
     std::string expected;
@@ -136,16 +110,33 @@ TEST(RequirementText, NamesEveryRequiredKeyItemOfEveryLocation) {
   }
 }
 
-TEST(SpoilerRows, ShowThePlacementAtEachLocation) {
-  const Placement placement = placement_for_seed(7, MoreUpgrades::on);
-  const auto rows = spoiler_rows(placement);
-  for (std::size_t i = 0; i < NUM_LOCATIONS; ++i) {
-    EXPECT_EQ(rows[i].index, static_cast<int>(i));
-    EXPECT_EQ(rows[i].offset, rom_offset[i]);
-    EXPECT_EQ(rows[i].item, placement[i]);
-    EXPECT_EQ(rows[i].mark, item_mark(placement[i]));
+TEST(SpoilerCells, ShowEachLocationInTheColumnsOrder) {
+  // Worked out by hand from the location table, for the table's own order.
+  struct Case {
+    std::size_t index;
+    SpoilerCells cells;
+  };
+  const Case cases[] = {
+      {0, {"0", "0x6446", "1", "8", "", "7", "3"}},
+      {1, {"1", "0x6432", "1", "9", "missile", "none", "0"}},
+      {3, {"3", "0x640F", "1", "0", "key", "9", "1"}},
+      {9, {"9", "0xA329", "2", "9", "missile", "none", "0"}},
+      {13, {"13", "0xA318", "2", "7", "key", "0 7 9 or 0 1", "3"}},
+      {19, {"19", "0xA370", "2", "1", "key", "0 9", "2"}},
+      {26, {"26", "0x16223", "3", "9", "missile", "0", "2"}},
+      {31, {"31", "0x12293", "4", "9", "missile", "0", "2"}},
+      {36, {"36", "0x122C4", "4", "8", "", "0 9", "2"}},
+  };
+  const auto rows = spoiler_cells(engine::starting_items);
+  for (const Case& c : cases) {
+    EXPECT_EQ(rows[c.index], c.cells) << "location " << c.index;
   }
+  // The cells follow the placement, not the table's starting codes. With the
+  // only 0 moved behind 7, location 0 is never reached.
+  engine::Placement moved = engine::starting_items;
+  std::swap(moved[0], moved[3]);
+  EXPECT_EQ(spoiler_cells(moved)[0], (SpoilerCells{"0", "0x6446", "1", "0", "key", "7", "-"}));
 }
 
 }  // namespace
-}  // namespace zidaza::engine
+}  // namespace zidaza::core

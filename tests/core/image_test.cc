@@ -1,14 +1,38 @@
-#include "frontend/image_io.h"
+#include "core/image.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/location_table.h"
 #include "support/temp_dir.h"
 
-namespace zidaza::frontend {
+namespace zidaza::core {
 namespace {
+
+TEST(ClassifyImageSize, RefusesWhatCannotHoldEveryLocationOrBeCounted) {
+  const std::int64_t int32_max = 0x7FFFFFFF;
+  const std::array<std::pair<std::int64_t, ImageSize>, 9> cases = {{
+      {0, ImageSize::too_small},
+      {16, ImageSize::too_small},
+      {90700, ImageSize::too_small},
+      {90701, ImageSize::unexpected},
+      {131087, ImageSize::unexpected},
+      {131088, ImageSize::expected},
+      {131089, ImageSize::unexpected},
+      {int32_max, ImageSize::unexpected},
+      {int32_max + 1, ImageSize::too_large},
+  }};
+  for (const auto& [size, kind] : cases) {
+    EXPECT_EQ(classify_image_size(size), kind) << size;
+    EXPECT_EQ(is_accepted(classify_image_size(size)),
+              kind == ImageSize::expected || kind == ImageSize::unexpected)
+        << size;
+  }
+}
 
 TEST(PatchImage, StoresEachCodeAtItsOffsetAndNothingElse) {
   const testing::Bytes original = testing::make_image(EXPECTED_IMAGE_SIZE);
@@ -34,10 +58,10 @@ TEST(PatchImage, StoresEachCodeAtItsOffsetAndNothingElse) {
 }
 
 TEST(PatchImage, FitsTheSmallestImageThatHoldsEveryLocation) {
-  testing::Bytes image(static_cast<std::size_t>(engine::LARGEST_ROM_OFFSET) + 1, 0xEE);
+  testing::Bytes image(static_cast<std::size_t>(SMALLEST_IMAGE_SIZE), 0xEE);
   patch_image(image, engine::rom_offset, engine::starting_items);
   EXPECT_EQ(image.back(), engine::starting_items[30]);
 }
 
 }  // namespace
-}  // namespace zidaza::frontend
+}  // namespace zidaza::core

@@ -1,0 +1,16 @@
+// The exit statuses of every zidaza program, in one place.
+#ifndef ZIDAZA_CORE_EXIT_STATUS_H
+#define ZIDAZA_CORE_EXIT_STATUS_H
+
+namespace zidaza::core {
+
+enum class ExitStatus : int {
+  // A normal run, with or without pretend.
+  success = 0,
+  // The run could not be done; nothing broken was written.
+  failure = 1,
+};
+
+}  // namespace zidaza::core
+
+#endif  // ZIDAZA_CORE_EXIT_STATUS_H

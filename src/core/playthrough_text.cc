@@ -1,0 +1,69 @@
+#include "core/playthrough_text.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/playthrough.h"
+
+namespace zidaza::core {
+namespace {
+
+std::string location_count(int count) {
+  return std::to_string(count) + (count == 1 ? " location" : " locations");
+}
+
+}  // namespace
+
+std::vector<std::string> playthrough_lines(
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  const engine::Playthrough spheres = engine::playthrough(placement);
+  std::vector<std::string> lines;
+  for (std::int32_t s = 0; s < spheres.num_spheres; ++s) {
+    int in_sphere = 0;
+    for (const std::int8_t sphere : spheres.sphere) {
+      in_sphere += sphere == s ? 1 : 0;
+    }
+    std::string line = "Sphere " + std::to_string(s) + " (" + location_count(in_sphere) + "): ";
+    const engine::KeyMask new_keys = spheres.new_keys[static_cast<std::size_t>(s)];
+    if (new_keys == 0) {
+      line += "no new key item";
+    }
+    bool first_key = true;
+    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
+      if ((new_keys >> k & 1U) == 0) {
+        continue;
+      }
+      line += first_key ? "" : "; ";
+      first_key = false;
+      line += std::to_string(engine::key_items[k]) + " at ";
+      bool first_location = true;
+      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
+        if (spheres.sphere[loc] == s && placement[loc] == engine::key_items[k]) {
+          line += first_location ? "" : ", ";
+          first_location = false;
+          line += std::to_string(loc);
+        }
+      }
+    }
+    lines.push_back(line);
+  }
+  if (spheres.collected != engine::ALL_KEYS) {
+    int never = 0;
+    for (const std::int8_t sphere : spheres.sphere) {
+      never += sphere == engine::NEVER_REACHED ? 1 : 0;
+    }
+    std::string missing;
+    int missing_count = 0;
+    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
+      if ((spheres.collected >> k & 1U) == 0) {
+        missing += (missing.empty() ? "" : ", ") + std::to_string(engine::key_items[k]);
+        ++missing_count;
+      }
+    }
+    lines.push_back("Never reached (" + location_count(never) + "): key item" +
+                    (missing_count == 1 ? " " : "s ") + missing + " cannot be collected");
+  }
+  return lines;
+}
+
+}  // namespace zidaza::core

@@ -1,0 +1,85 @@
+// The order in which a player can collect a placement's items: its spheres.
+// Sphere 0 holds the locations that can be reached with nothing collected;
+// sphere n + 1 the locations that become reachable once every key item found
+// in spheres 0 to n is collected. Any copy of a key item counts, as in play,
+// not only the copy that the placement's check followed.
+#ifndef ZIDAZA_ENGINE_PLAYTHROUGH_H
+#define ZIDAZA_ENGINE_PLAYTHROUGH_H
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/location_table.h"
+#include "engine/reachability.h"
+
+namespace zidaza::engine {
+
+// The most spheres a placement can have: sphere 0, and one more for each key
+// item, since a sphere after the first is only reached by holding a key item
+// that the spheres before it did not give.
+inline constexpr std::int32_t MAX_SPHERES = NUM_KEY_ITEMS + 1;
+
+// The sphere of a location that can never be reached.
+inline constexpr std::int8_t NEVER_REACHED = -1;
+
+struct Playthrough {
+  // The sphere of each location, 0 to num_spheres - 1, or NEVER_REACHED.
+  std::array<std::int8_t, NUM_LOCATIONS> sphere{};
+  // How many spheres there are (1 to MAX_SPHERES with the location table,
+  // whose locations 1, 2 and 9 need nothing).
+  std::int32_t num_spheres = 0;
+  // For each sphere, the key items that it is the first to give: some copy
+  // stands at one of its locations and none at a location of an earlier
+  // sphere. 0 for the spheres from num_spheres on.
+  std::array<KeyMask, MAX_SPHERES> new_keys{};
+  // Every key item that can be collected; ALL_KEYS when the placement can be
+  // completed.
+  KeyMask collected = 0;
+};
+
+// Returns the key item bit of `code` (bit k for key_items[k]), or 0 when the
+// code is no key item.
+constexpr KeyMask key_bit(ItemCode code) {
+  for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+    if (code == key_items[k]) {
+      return 1U << k;
+    }
+  }
+  return 0;
+}
+
+// Returns the spheres of `placement`. Cheap: at most MAX_SPHERES passes over
+// the locations, no allocation, usable in constant expressions.
+constexpr Playthrough playthrough(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  Playthrough result;
+  result.sphere.fill(NEVER_REACHED);
+  KeyMask held = 0;
+  // Whether a location can be reached depends only on the key items held
+  // (reachable_with), so a sphere after the first is never empty unless the
+  // one before it gave a new key item: with four key items, no sphere can
+  // follow sphere 4.
+  for (std::int32_t s = 0; s < MAX_SPHERES; ++s) {
+    bool reached = false;
+    KeyMask found = 0;
+    for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+      if (result.sphere[loc] == NEVER_REACHED && (reachable_with[loc] >> held & 1U) != 0) {
+        result.sphere[loc] = static_cast<std::int8_t>(s);
+        reached = true;
+        found |= key_bit(placement[loc]);
+      }
+    }
+    if (!reached) {
+      break;
+    }
+    result.num_spheres = s + 1;
+    result.new_keys[static_cast<std::size_t>(s)] = found & ~held;
+    held |= found;
+  }
+  result.collected = held;
+  return result;
+}
+
+}  // namespace zidaza::engine
+
+#endif  // ZIDAZA_ENGINE_PLAYTHROUGH_H

@@ -1,5 +1,0 @@
-#include "frontend/driver.h"
-
-int main(int argc, char** argv) {
-  return static_cast<int>(zidaza::frontend::run({argv, static_cast<std::size_t>(argc)}));
-}

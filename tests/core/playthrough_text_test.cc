@@ -1,0 +1,59 @@
+#include "core/playthrough_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/location_table.h"
+
+namespace zidaza::core {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+engine::Placement with_keys(std::initializer_list<std::pair<int, engine::ItemCode>> keys) {
+  engine::Placement placement{};
+  placement.fill(8);
+  for (const auto& [loc, code] : keys) {
+    placement[static_cast<std::size_t>(loc)] = code;
+  }
+  return placement;
+}
+
+TEST(PlaythroughLines, NameEachSpheresNewKeyItemsAndWhere) {
+  struct Case {
+    const char* title;
+    engine::Placement placement;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"the table's own order",
+       engine::starting_items,
+       {"Sphere 0 (3 locations): 9 at 1, 9", "Sphere 1 (2 locations): 0 at 3",
+        "Sphere 2 (16 locations): 1 at 19; 7 at 4", "Sphere 3 (16 locations): no new key item"}},
+      // A copy of a key item already held is not new; two copies in one
+      // sphere are both named.
+      {"copies",
+       with_keys({{1, 9}, {2, 9}, {3, 0}, {8, 0}, {4, 7}, {6, 0}, {14, 1}, {15, 1}}),
+       {"Sphere 0 (3 locations): 9 at 1, 2", "Sphere 1 (2 locations): 0 at 3, 8",
+        "Sphere 2 (16 locations): 7 at 4", "Sphere 3 (15 locations): 1 at 14, 15",
+        "Sphere 4 (1 location): no new key item"}},
+      {"nothing to collect",
+       with_keys({}),
+       {"Sphere 0 (3 locations): no new key item",
+        "Never reached (34 locations): key items 0, 1, 7, 9 cannot be collected"}},
+      // 1 stands only where 1 itself is needed.
+      {"one key item locked away",
+       with_keys({{1, 9}, {3, 0}, {4, 7}, {5, 1}}),
+       {"Sphere 0 (3 locations): 9 at 1", "Sphere 1 (2 locations): 0 at 3",
+        "Sphere 2 (16 locations): 7 at 4", "Sphere 3 (15 locations): no new key item",
+        "Never reached (1 location): key item 1 cannot be collected"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(playthrough_lines(c.placement), c.lines) << c.title;
+  }
+}
+
+}  // namespace
+}  // namespace zidaza::core

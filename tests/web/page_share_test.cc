@@ -1,0 +1,104 @@
+// The page's words for racers: the race line, the patch's name, the seed
+// box's notes, and what a run reports beside the image.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/image.h"
+#include "core/ips_patch.h"
+#include "core/playthrough_text.h"
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
+#include "engine/location_table.h"
+#include "web/page_run.h"
+
+namespace zidaza::web {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(RaceLine, GivesTheSeedAsTheSeedLineShowsIt) {
+  EXPECT_EQ(race_line(42, engine::MoreUpgrades::on, 0x17A4A444U),
+            "zidaza 42 u, check code 17A4A444");
+  EXPECT_EQ(race_line(4294967295U, engine::MoreUpgrades::off, 0xABCDU),
+            "zidaza -1, check code 0000ABCD");
+}
+
+TEST(PatchName, ReplacesTheImagesExtension) {
+  EXPECT_EQ(patch_name("zqr.nes"), "zqr.ips");
+  EXPECT_EQ(patch_name("zqr-2147483648.nes"), "zqr-2147483648.ips");
+  EXPECT_EQ(patch_name("odd"), "odd.ips");
+}
+
+TEST(SeedNote, SaysHowTheBoxIsReadWhenThatIsNotPlain) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"42", ""},
+      {"4294967295", ""},
+      {"42 u",
+       "Read as 42. The rest, \" u\", is ignored; options are ticked below, not typed here."},
+      {"3.7", "Read as 3. The rest, \".7\", is ignored; options are ticked below, not typed here."},
+      {"007", "Read as 7."},
+      {" +42", "Read as 42."},
+      {"abc", "No digits in \"abc\": a random seed is taken."},
+      {"more_upgrades",
+       "No digits in \"more_upgrades\": a random seed is taken. Options are ticked below, not "
+       "typed here."},
+      {"0", "Read as 0, so a random seed is taken."},
+      {"0x2A",
+       "Read as 0, so a random seed is taken. The rest, \"x2A\", is ignored; options are ticked "
+       "below, not typed here."},
+      {"-1", "Read as 4294967295: a minus sign counts back from 4294967296."},
+      {"-0", "Read as 0, so a random seed is taken."},
+      {"99999999999",
+       "Read as 4294967295, the largest seed there is: the number does not fit in 32 bits."},
+  };
+  for (const auto& [text, note] : cases) {
+    EXPECT_EQ(seed_note(text), note) << text;
+  }
+}
+
+TEST(RunPage, ReportsTheShareAndTheRandomSeed) {
+  std::vector<unsigned char> image(core::EXPECTED_IMAGE_SIZE, 0x41);
+  PageSettings settings{"0"};
+  settings.more_upgrades = engine::MoreUpgrades::on;
+  settings.save_seed = core::SaveSeed::on;
+  settings.random_seed = 3000000000U;
+  const PageResult result = run_page(core::EXPECTED_IMAGE_SIZE, image, settings);
+  const std::string& report = result.report;
+  const engine::Placement placement =
+      engine::placement_for_seed(3000000000U, engine::MoreUpgrades::on);
+  const std::string code = core::check_code_text(engine::check_code(placement));
+  EXPECT_TRUE(contains(report, "\"Generating a random seed.\"")) << report;
+  EXPECT_TRUE(contains(report, "\"seedLine\":\"Your seed number is: -1294967296\"")) << report;
+  EXPECT_TRUE(contains(report, "\"seed\":-1294967296,\"moreUpgrades\":true,")) << report;
+  EXPECT_TRUE(contains(report, "\"raceLine\":\"zidaza -1294967296 u, check code " + code + "\""))
+      << report;
+  EXPECT_TRUE(contains(report, "\"patchName\":\"zqr-1294967296.ips\"")) << report;
+  std::string lines;
+  for (const std::string& line : core::playthrough_lines(placement)) {
+    lines += (lines.empty() ? "\"" : ",\"") + line + "\"";
+  }
+  EXPECT_TRUE(contains(report, "\"playthrough\":[" + lines + "]")) << report;
+  // Every location of a seed's layout has a sphere.
+  EXPECT_FALSE(contains(report, "\"sphere\":null")) << report;
+  EXPECT_TRUE(contains(report, "\"index\":1,")) << report;
+  // The patch is made against the file as picked, before it was changed.
+  EXPECT_EQ(
+      result.patch,
+      core::ips_patch(std::vector<unsigned char>(core::EXPECTED_IMAGE_SIZE, 0x41), placement));
+}
+
+TEST(RunPage, MakesNoPatchForARefusedImage) {
+  std::vector<unsigned char> image(1000);
+  const PageResult result = run_page(1000, image, PageSettings{"42"});
+  EXPECT_TRUE(contains(result.report, "\"ok\":false")) << result.report;
+  EXPECT_TRUE(result.patch.empty());
+}
+
+}  // namespace
+}  // namespace zidaza::web
