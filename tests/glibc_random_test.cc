@@ -60,6 +60,37 @@ TEST(GlibcRandom, HistoryHoldsTheLastWordsOldestFirst) {
   }
 }
 
+TEST(GlibcRandom, BlocksGiveTheSameResultsAsSingleDraws) {
+  // Blocks of the sizes the engine asks for, in an order that leaves the
+  // buffer's end at every offset, over far more words than it holds.
+  GlibcRandom blocks(12345);
+  GlibcRandom single(12345);
+  std::size_t made = 0;
+  const auto expect_block = [&](const std::uint32_t* words, std::size_t count) {
+    for (std::size_t t = 0; t < count; ++t) {
+      ASSERT_EQ(static_cast<std::int32_t>(words[t] >> 1), single.next()) << "result " << made + t;
+    }
+    made += count;
+  };
+  for (int round = 0; round < 40; ++round) {
+    expect_block(blocks.make<37>(), 37);
+    expect_block(blocks.make<148>(), 148);
+    expect_block(blocks.make<1>(), 1);
+    std::vector<std::int32_t> handed;
+    const std::uint32_t* words = blocks.make_each<185>([&](std::size_t t, std::int32_t result) {
+      EXPECT_EQ(t, handed.size());
+      handed.push_back(result);
+    });
+    for (std::size_t t = 0; t < handed.size(); ++t) {
+      EXPECT_EQ(handed[t], static_cast<std::int32_t>(words[t] >> 1));
+    }
+    expect_block(words, 185);
+    ASSERT_EQ(blocks.next(), single.next());
+    ++made;
+  }
+  EXPECT_EQ(blocks.history(), single.history());
+}
+
 #if defined(__GLIBC__)
 TEST(GlibcRandom, MatchesTheCLibrarysRand) {
   const std::uint32_t seeds[] = {0U,          1U,          2U,          3U,          42U,

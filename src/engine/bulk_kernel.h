@@ -39,7 +39,9 @@ struct StridedDraws {
   const std::uint32_t* first;
   std::size_t stride;
 
-  std::uint32_t operator()(std::size_t t) const { return first[t * stride] >> 1; }
+  std::int32_t operator()(std::size_t t) const {
+    return static_cast<std::int32_t>(first[t * stride] >> 1);
+  }
 };
 
 // Each form places the seeds of a range as place_seeds does; the forms for

@@ -54,6 +54,9 @@ constexpr std::array<std::uint32_t, GLIBC_DEGREE> glibc_seed_words(std::uint32_t
 
 class GlibcRandom {
  public:
+  // The most words that one call of make or make_each makes.
+  static constexpr std::size_t MAX_MAKE = 185;
+
   // Seeds the generator as srand(seed) would; a seed of 0 acts as 1.
   explicit GlibcRandom(std::uint32_t seed) { reseed(seed); }
 
@@ -61,74 +64,101 @@ class GlibcRandom {
   void reseed(std::uint32_t seed) {
     const std::array<std::uint32_t, GLIBC_DEGREE> first = glibc_seed_words(seed);
     std::copy(first.begin(), first.end(), words_.begin());
-    make_block();
-    // Moves past the discarded words a block at a time, then within one.
-    for (std::size_t i = 0; i < GLIBC_DISCARDED / kBlock; ++i) {
-      refill();
-    }
-    next_ = GLIBC_DEGREE + GLIBC_DISCARDED % kBlock;
+    end_ = GLIBC_DEGREE;
+    // The discarded words, in pieces that fit.
+    static_assert(GLIBC_DISCARDED == 2 * 155);
+    make<155>();
+    make<155>();
   }
 
   // Returns the next result, from 0 to 2^31 - 1, as rand() would.
-  std::int32_t next() {
-    if (next_ == kWords) {
-      refill();
+  std::int32_t next() { return static_cast<std::int32_t>(*make<1>() >> 1); }
+
+  // Makes the next `count` words at once and moves past them, as `count`
+  // calls of next() would: result t is word t >> 1. The words stay valid
+  // until the next call that draws.
+  template <std::size_t count>
+  const std::uint32_t* make() {
+    return make_each<count>([](std::size_t, std::int32_t) {});
+  }
+
+  // The same, handing each result to use(t, result) as soon as it is made,
+  // for t from 0 to count - 1 in order.
+  template <std::size_t count, class Use>
+  [[gnu::always_inline]] inline const std::uint32_t* make_each(Use&& use) {
+    static_assert(count >= 1 && count <= MAX_MAKE);
+    if (end_ + count > kWords) {
+      // Only the last GLIBC_DEGREE words are needed for those to come.
+      std::array<std::uint32_t, GLIBC_DEGREE> last;
+      std::copy(words_.begin() + static_cast<std::ptrdiff_t>(end_ - GLIBC_DEGREE),
+                words_.begin() + static_cast<std::ptrdiff_t>(end_), last.begin());
+      std::copy(last.begin(), last.end(), words_.begin());
+      end_ = GLIBC_DEGREE;
     }
-    return static_cast<std::int32_t>(words_[next_++] >> 1);
+    std::uint32_t* w = words_.data() + end_;
+    end_ += count;
+    // The word GLIBC_SEPARATION back is the last word of the same one of the
+    // three interleaved chains, carried as that chain's running sum, so that
+    // no word waits for one just stored. Unsigned, so that the additions
+    // wrap as the C library's do.
+    static_assert(GLIBC_SEPARATION == 3);
+    std::uint32_t a = w[-3];
+    std::uint32_t b = w[-2];
+    std::uint32_t c = w[-1];
+    const auto step = [w, &use](std::uint32_t& chain, std::size_t t) {
+      chain += w[static_cast<std::ptrdiff_t>(t) - static_cast<std::ptrdiff_t>(GLIBC_DEGREE)];
+      w[t] = chain;
+      use(t, static_cast<std::int32_t>(chain >> 1));
+    };
+    // Two words of each chain per round, so that the loop's own count costs
+    // little beside them.
+    std::size_t t = 0;
+    for (; t + 6 <= count; t += 6) {
+      step(a, t);
+      step(b, t + 1);
+      step(c, t + 2);
+      step(a, t + 3);
+      step(b, t + 4);
+      step(c, t + 5);
+    }
+    constexpr std::size_t left = count % 6;
+    if constexpr (left >= 1) {
+      step(a, t);
+    }
+    if constexpr (left >= 2) {
+      step(b, t + 1);
+    }
+    if constexpr (left >= 3) {
+      step(c, t + 2);
+    }
+    if constexpr (left >= 4) {
+      step(a, t + 3);
+    }
+    if constexpr (left >= 5) {
+      step(b, t + 4);
+    }
+    return w;
   }
 
   // The last GLIBC_DEGREE words made, oldest first: all that the words to
   // come are made from.
   std::array<std::uint32_t, GLIBC_DEGREE> history() const {
     std::array<std::uint32_t, GLIBC_DEGREE> words{};
-    std::copy(words_.begin() + static_cast<std::ptrdiff_t>(next_ - GLIBC_DEGREE),
-              words_.begin() + static_cast<std::ptrdiff_t>(next_), words.begin());
+    std::copy(words_.begin() + static_cast<std::ptrdiff_t>(end_ - GLIBC_DEGREE),
+              words_.begin() + static_cast<std::ptrdiff_t>(end_), words.begin());
     return words;
   }
 
  private:
-  // Words are made kBlock at a time, a multiple of GLIBC_SEPARATION, after
-  // the GLIBC_DEGREE words that came before them.
-  static constexpr std::size_t kBlock = 62 * GLIBC_SEPARATION;
-  static constexpr std::size_t kWords = GLIBC_DEGREE + kBlock;
+  // Room for several whole placement attempts after the history, so that
+  // the last words move to the front only every few attempts.
+  static constexpr std::size_t kWords = GLIBC_DEGREE + 4 * MAX_MAKE;
 
-  // Moves the last GLIBC_DEGREE words to the front and makes the next block.
-  void refill() {
-    // A copy of fixed length, which compilers make in place, calling nothing.
-    std::array<std::uint32_t, GLIBC_DEGREE> last;
-    std::copy(words_.begin() + kBlock, words_.end(), last.begin());
-    std::copy(last.begin(), last.end(), words_.begin());
-    make_block();
-    next_ = GLIBC_DEGREE;
-  }
-
-  // Makes words_[GLIBC_DEGREE] onwards from the GLIBC_DEGREE words before.
-  void make_block() {
-    // The word GLIBC_SEPARATION back is the last word of the same one of the
-    // three interleaved chains, carried as that chain's running sum, so that
-    // no word waits for one just stored. Unsigned, so that the additions
-    // wrap as the C library's do.
-    static_assert(GLIBC_SEPARATION == 3);
-    std::uint32_t* w = words_.data();
-    std::uint32_t a = w[GLIBC_DEGREE - 3];
-    std::uint32_t b = w[GLIBC_DEGREE - 2];
-    std::uint32_t c = w[GLIBC_DEGREE - 1];
-    for (std::size_t j = GLIBC_DEGREE; j < kWords; j += 3) {
-      a += w[j - GLIBC_DEGREE];
-      w[j] = a;
-      b += w[j + 1 - GLIBC_DEGREE];
-      w[j + 1] = b;
-      c += w[j + 2 - GLIBC_DEGREE];
-      w[j + 2] = c;
-    }
-  }
-
-  // words_[next_] is the next result's word, and the GLIBC_DEGREE words
-  // before it are always those that came before it. The index is of another
-  // type than the words, so that the compiler knows that storing a word
-  // leaves it alone.
+  // words_[end_ - GLIBC_DEGREE] to words_[end_ - 1] are the last words made,
+  // oldest first. The index is of another type than the words, so that the
+  // compiler knows that storing a word leaves it alone.
   std::array<std::uint32_t, kWords> words_{};
-  std::size_t next_ = kWords;
+  std::size_t end_ = GLIBC_DEGREE;
 };
 
 }  // namespace zidaza::engine

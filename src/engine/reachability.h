@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "engine/location_table.h"
 #include "engine/requirement.h"
@@ -86,17 +87,34 @@ constexpr KeyMask collect_from_fields(std::uint64_t fields) {
   return collected;
 }
 
+// The four fields of collect_from_fields for `placement` when every copy of
+// a key item may stand for it: field k's bit m is set when some location
+// that holds key_items[k] can be reached with the key items of mask m.
+// Where a key item has a single copy, its field is that copy's.
+constexpr std::uint64_t any_copy_fields(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  // One term per location, written out, so that each location's answers are
+  // a constant factor.
+  return [placement]<std::size_t... loc>(std::index_sequence<loc...>) {
+    using reachability_detail::key_field_unit;
+    return ((reachable_with[loc] * key_field_unit[placement[loc]]) | ...);
+  }
+  (std::make_index_sequence<NUM_LOCATIONS>{});
+}
+
 // Returns false when no choice of one copy for each key item in `placement`
 // could pass check_reachability: not even when every key item could be
 // collected at whichever of its copies is reachable, since a chosen copy is
 // always one of them. True says only that some choice might pass.
 constexpr bool some_copies_may_pass(std::span<const ItemCode, NUM_LOCATIONS> placement) {
-  using reachability_detail::key_field_unit;
-  std::uint64_t fields = 0;
-  for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
-    fields |= reachable_with[loc] * key_field_unit[placement[loc]];
-  }
-  return collect_from_fields(fields) == ALL_KEYS;
+  return collect_from_fields(any_copy_fields(placement)) == ALL_KEYS;
+}
+
+// `fields` with field k replaced by the reachable_with answers of `loc`.
+constexpr std::uint64_t with_field(std::uint64_t fields, std::size_t k, std::size_t loc) {
+  using reachability_detail::kFieldBits;
+  const unsigned shift = kFieldBits * static_cast<unsigned>(k);
+  const std::uint64_t field = (std::uint64_t{1} << kFieldBits) - 1;
+  return (fields & ~(field << shift)) | std::uint64_t{reachable_with[loc]} << shift;
 }
 
 // Returns 1 when every key item can be collected at its chosen location,
