@@ -19,37 +19,51 @@ inline constexpr std::size_t GLIBC_SEPARATION = 3;
 inline constexpr int GLIBC_DISCARDED = 310;
 
 // The GLIBC_DEGREE words that srand(seed) fills in before anything is
-// discarded, in the order in which the sequence reads them: each later word
-// is the one GLIBC_DEGREE back plus the one GLIBC_SEPARATION back. A seed of
-// 0 acts as 1.
-constexpr std::array<std::uint32_t, GLIBC_DEGREE> glibc_seed_words(std::uint32_t seed) {
-  if (seed == 0) {
-    seed = 1;
-  }
-  // The seed is taken as a signed 32-bit word, and the table is filled with
-  // Schrage's method for 16807 * x mod (2^31 - 1), truncating divisions
+// discarded, for each of several seeds (words[s] for seeds[s]), in the order
+// in which the sequence reads them: each later word is the one GLIBC_DEGREE
+// back plus the one GLIBC_SEPARATION back. A seed of 0 acts as 1. The seeds
+// are worked on step by step together, so that their chains of
+// multiplications overlap.
+template <std::size_t count>
+constexpr std::array<std::array<std::uint32_t, GLIBC_DEGREE>, count> glibc_seed_words(
+    const std::array<std::uint32_t, count>& seeds) {
+  // Each seed is taken as a signed 32-bit word, and the table is filled
+  // with Schrage's method for 16807 * x mod (2^31 - 1), truncating divisions
   // included, exactly as the C library does.
-  std::array<std::uint32_t, GLIBC_DEGREE> table{};
-  auto word = static_cast<std::int32_t>(seed);
-  table[0] = static_cast<std::uint32_t>(word);
+  std::array<std::array<std::uint32_t, count>, GLIBC_DEGREE> table{};
+  std::array<std::int32_t, count> word{};
+  for (std::size_t s = 0; s < count; ++s) {
+    word[s] = static_cast<std::int32_t>(seeds[s] == 0 ? 1 : seeds[s]);
+    table[0][s] = static_cast<std::uint32_t>(word[s]);
+  }
   for (std::size_t i = 1; i < GLIBC_DEGREE; ++i) {
-    const std::int64_t hi = word / 127773;
-    const std::int64_t lo = word % 127773;
-    std::int64_t next = 16807 * lo - 2836 * hi;
-    if (next < 0) {
-      next += 2147483647;
+    for (std::size_t s = 0; s < count; ++s) {
+      const std::int64_t hi = word[s] / 127773;
+      const std::int64_t lo = word[s] % 127773;
+      std::int64_t next = 16807 * lo - 2836 * hi;
+      if (next < 0) {
+        next += 2147483647;
+      }
+      word[s] = static_cast<std::int32_t>(next);
+      table[i][s] = static_cast<std::uint32_t>(word[s]);
     }
-    word = static_cast<std::int32_t>(next);
-    table[i] = static_cast<std::uint32_t>(word);
   }
   // The library's first step adds table[0] to table[GLIBC_SEPARATION], so
   // read as a sequence the table runs from table[GLIBC_SEPARATION] to the
   // end, then wraps to table[0].
-  std::array<std::uint32_t, GLIBC_DEGREE> words{};
-  for (std::size_t i = 0; i < GLIBC_DEGREE; ++i) {
-    words[i] = table[(i + GLIBC_SEPARATION) % GLIBC_DEGREE];
+  std::array<std::array<std::uint32_t, GLIBC_DEGREE>, count> words{};
+  for (std::size_t s = 0; s < count; ++s) {
+    for (std::size_t i = 0; i < GLIBC_DEGREE; ++i) {
+      const std::size_t from = i + GLIBC_SEPARATION;
+      words[s][i] = table[from < GLIBC_DEGREE ? from : from - GLIBC_DEGREE][s];
+    }
   }
   return words;
+}
+
+// The same for one seed.
+constexpr std::array<std::uint32_t, GLIBC_DEGREE> glibc_seed_words(std::uint32_t seed) {
+  return glibc_seed_words(std::array<std::uint32_t, 1>{seed})[0];
 }
 
 class GlibcRandom {

@@ -162,6 +162,23 @@ struct CopyPlan {
   std::size_t count = 0;
 };
 
+// The plan given the copies of each key item (parallel to key_items).
+constexpr CopyPlan plan_copy_choice(const std::array<std::int32_t, NUM_KEY_ITEMS>& copies) {
+  CopyPlan plan;
+  for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+    if (copies[k] <= 1) {
+      continue;
+    }
+    // Into place after those with at least as many copies.
+    std::size_t at = plan.count++;
+    for (; at > 0 && copies[plan.keys[at - 1]] < copies[k]; --at) {
+      plan.keys[at] = plan.keys[at - 1];
+    }
+    plan.keys[at] = static_cast<std::uint8_t>(k);
+  }
+  return plan;
+}
+
 constexpr CopyPlan plan_copy_choice(std::span<const ItemCode, NUM_LOCATIONS> placement) {
   std::array<std::int32_t, NUM_KEY_ITEMS> copies{};
   for (const ItemCode code : placement) {
@@ -169,15 +186,7 @@ constexpr CopyPlan plan_copy_choice(std::span<const ItemCode, NUM_LOCATIONS> pla
       copies[k] += code == key_items[k] ? 1 : 0;
     }
   }
-  CopyPlan plan;
-  for (std::int32_t most = NUM_LOCATIONS; most > 1; --most) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if (copies[k] == most) {
-        plan.keys[plan.count++] = static_cast<std::uint8_t>(k);
-      }
-    }
-  }
-  return plan;
+  return plan_copy_choice(copies);
 }
 
 // The copy of key item k that the copy choice picks: the location hit by the

@@ -87,18 +87,25 @@ constexpr KeyMask collect_from_fields(std::uint64_t fields) {
   return collected;
 }
 
-// The four fields of collect_from_fields for `placement` when every copy of
+// The four fields of collect_from_fields for a placement when every copy of
 // a key item may stand for it: field k's bit m is set when some location
 // that holds key_items[k] can be reached with the key items of mask m.
-// Where a key item has a single copy, its field is that copy's.
-constexpr std::uint64_t any_copy_fields(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+// Where a key item has a single copy, its field is that copy's. `code_at(loc)`
+// gives the placement's code at a location.
+template <class CodeAt>
+constexpr std::uint64_t any_copy_fields_at(const CodeAt& code_at) {
   // One term per location, written out, so that each location's answers are
   // a constant factor.
-  return [placement]<std::size_t... loc>(std::index_sequence<loc...>) {
+  return [&code_at]<std::size_t... loc>(std::index_sequence<loc...>) {
     using reachability_detail::key_field_unit;
-    return ((reachable_with[loc] * key_field_unit[placement[loc]]) | ...);
+    return ((reachable_with[loc] * key_field_unit[code_at(loc)]) | ...);
   }
   (std::make_index_sequence<NUM_LOCATIONS>{});
+}
+
+// The same for a placement held as one column.
+constexpr std::uint64_t any_copy_fields(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  return any_copy_fields_at([placement](std::size_t loc) { return placement[loc]; });
 }
 
 // Returns false when no choice of one copy for each key item in `placement`
