@@ -12,6 +12,7 @@
 #include "census/census_run.h"
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
+#include "support/literal_rules.h"
 #include "support/temp_dir.h"
 
 namespace zidaza::census {
@@ -52,6 +53,7 @@ void expect_same(const Figures& a, const Figures& b) {
   EXPECT_EQ(a.attempts_total, b.attempts_total);
   EXPECT_EQ(a.max_attempts, b.max_attempts);
   EXPECT_EQ(a.max_attempts_seed, b.max_attempts_seed);
+  EXPECT_EQ(a.spheres, b.spheres);
   EXPECT_EQ(a.item_at_location, b.item_at_location);
   EXPECT_EQ(a.placement_hash, b.placement_hash);
 }
@@ -81,6 +83,33 @@ TEST(Census, FiguresEqualTheSlowPath) {
   EXPECT_LE(summary.median, summary.p90);
   EXPECT_LE(summary.p90, summary.p99);
   EXPECT_LE(summary.p99, runs[0].max_attempts);
+}
+
+TEST(Census, SpheresAreThoseOfEachSeedsPlaythrough) {
+  // Counted apart from the census's own sums: each seed's placement, its
+  // playthrough, and the literal reading of the spheres.
+  const std::vector<Figures> runs = census_of(1, 3000, 2, 500);
+  ASSERT_EQ(runs.size(), 2U);
+  for (const Figures& figures : runs) {
+    SphereCounts expected{};
+    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+      const engine::Placement placement = engine::placement_for_seed(seed, figures.upgrades);
+      const std::int32_t spheres = engine::playthrough(placement).num_spheres;
+      ASSERT_EQ(spheres, zidaza::testing::literal_playthrough(placement).num_spheres);
+      ++expected[static_cast<std::size_t>(spheres)];
+    }
+    EXPECT_EQ(figures.spheres, expected) << upgrades_name(figures.upgrades);
+    // Every placement can be finished, in three to five spheres.
+    EXPECT_EQ(expected[0] + expected[1] + expected[2], 0U);
+  }
+}
+
+TEST(Census, SeedHashIsTheSameEverywhere) {
+  // Worked out apart from this code, from the definition; two machines
+  // compare their sums, so the words must be built the same on every one.
+  EXPECT_EQ(seed_hash(1, MoreUpgrades::off, engine::starting_items), 0x67731CEF1D5688CFULL);
+  EXPECT_EQ(seed_hash(4294967295U, MoreUpgrades::on, engine::starting_items),
+            0x0EB0F09683A05CCDULL);
 }
 
 TEST(Census, HashChangesWhenTwoSeedsSwapTheirPlacements) {
@@ -144,6 +173,8 @@ TEST(CensusJson, RejectsFilesThatDoNotAgree) {
       {"upgrades", "\"upgrades\": \"off\"", "\"upgrades\": \"maybe\""},
       {"hash", "\"placement_hash\": \"", "\"placement_hash\": \"x"},
       {"attempts_total", "\"attempts_total\": ", "\"attempts_total\": 1"},
+      {"spheres", "\"spheres\": {", "\"spheres\": {\"6\": 1, "},
+      {"spheres_missing", "\"spheres\"", "\"sphere\""},
   };
   for (const Case& c : cases) {
     std::string bad = good;

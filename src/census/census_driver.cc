@@ -282,6 +282,17 @@ void print_summary(const std::vector<Figures>& runs, const KeyLocationChoices& c
     std::printf(
         "  attempts made: %s, accepted: %.4f in 100\n", with_commas(figures.attempts_total).c_str(),
         100.0 * static_cast<double>(figures.seeds) / static_cast<double>(figures.attempts_total));
+    std::printf("  seeds by spheres:");
+    const char* separator = " ";
+    for (std::size_t n = 0; n < figures.spheres.size(); ++n) {
+      if (figures.spheres[n] != 0) {
+        std::printf(
+            "%s%zu: %s (%.3f in 100)", separator, n, with_commas(figures.spheres[n]).c_str(),
+            100.0 * static_cast<double>(figures.spheres[n]) / static_cast<double>(figures.seeds));
+        separator = ", ";
+      }
+    }
+    std::printf("\n");
     std::printf("  placement hash: %016" PRIX64 "\n", figures.placement_hash);
     std::printf(
         "  key items by location, in 100 seeds:\n    location  item 0  item 1  item 7  item 9\n");

@@ -8,20 +8,21 @@ namespace zidaza::census {
 
 std::uint64_t seed_hash(std::uint32_t seed, engine::MoreUpgrades upgrades,
                         std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  const auto mix_in = [&hash](std::uint8_t byte) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
+  std::uint64_t hash = 0;
+  const auto mix_in = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 29;
   };
-  for (int shift = 0; shift < 32; shift += 8) {
-    mix_in(static_cast<std::uint8_t>(seed >> shift));
+  mix_in(seed | std::uint64_t{upgrades == engine::MoreUpgrades::on ? 1U : 0U} << 32);
+  for (std::size_t first = 0; first < engine::NUM_LOCATIONS; first += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t i = first; i < first + 8 && i < engine::NUM_LOCATIONS; ++i) {
+      word |= std::uint64_t{placement[i]} << (8 * (i - first));
+    }
+    mix_in(word);
   }
-  mix_in(upgrades == engine::MoreUpgrades::on ? 1 : 0);
-  for (const engine::ItemCode code : placement) {
-    mix_in(code);
-  }
-  // FNV-1a's last bytes reach only the low bits; a final mix spreads them
-  // over the whole word before the words are summed.
+  // The last words reach only some bits; a final mix spreads them over the
+  // whole word before the words are summed.
   hash ^= hash >> 33;
   hash *= 0xFF51AFD7ED558CCDULL;
   hash ^= hash >> 33;
@@ -43,6 +44,7 @@ void add_seed(Figures& figures, const engine::PlacedSeed& placed) {
     figures.max_attempts = placed.attempts;
     figures.max_attempts_seed = placed.seed;
   }
+  ++figures.spheres[static_cast<std::size_t>(engine::count_spheres(placed.placement))];
   for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
     // Codes above 9 never occur; they would be counted as 9 rather than
     // past the array.
@@ -66,6 +68,9 @@ void add_counts(Figures& into, const Figures& from) {
                           from.max_attempts_seed < into.max_attempts_seed))) {
     into.max_attempts = from.max_attempts;
     into.max_attempts_seed = from.max_attempts_seed;
+  }
+  for (std::size_t n = 0; n < into.spheres.size(); ++n) {
+    into.spheres[n] += from.spheres[n];
   }
   for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
     for (std::size_t code = 0; code < NUM_CODES; ++code) {

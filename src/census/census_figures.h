@@ -12,6 +12,7 @@
 #include "engine/bulk_placement.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
+#include "engine/playthrough.h"
 
 namespace zidaza::census {
 
@@ -22,9 +23,13 @@ inline constexpr std::size_t NUM_CODES = 10;
 // count for a attempts (entry 0 is always 0).
 using AttemptCounts = std::vector<std::uint64_t>;
 
+// How many seeds' placements have each number of spheres, 0 to MAX_SPHERES:
+// entry n is the count for n spheres.
+using SphereCounts = std::array<std::uint64_t, engine::MAX_SPHERES + 1>;
+
 // A run's figures. Every field but the range is a sum over the seeds, or
 // the largest of them, so the figures of two ranges add up to those of both.
-// A new per-seed figure goes here, into add_seed and into merge_figures,
+// A new per-seed figure goes here, into add_seed and into add_counts,
 // and into the writers and the reader of census_json.cc.
 struct Figures {
   std::uint32_t first = 0;
@@ -39,6 +44,8 @@ struct Figures {
   std::int32_t max_attempts = 0;
   // The lowest seed that took max_attempts.
   std::uint32_t max_attempts_seed = 0;
+  // The spheres of each seed's placement, as a player meets them.
+  SphereCounts spheres{};
   // [location][code]: the seeds that place the code at the location.
   std::array<std::array<std::uint64_t, NUM_CODES>, engine::NUM_LOCATIONS> item_at_location{};
   // The sum, modulo 2^64, of seed_hash over the seeds.
@@ -47,8 +54,11 @@ struct Figures {
 
 // A 64-bit hash of one seed's placement that names the seed and the setting
 // too, so that the sum over a range changes when two seeds' placements are
-// exchanged: FNV-1a over the seed's four bytes (lowest first), the setting
-// (0 or 1) and the 37 codes, then a final mix.
+// exchanged: six words, each xored in, multiplied by an odd constant and
+// folded (h = (h ^ w) * 0x9E3779B97F4A7C15, h ^= h >> 29), from h = 0: the
+// seed with the setting (0 or 1) above it, then the 37 codes eight to a
+// word, the lowest location in the lowest byte; then a final mix. The same
+// on every machine.
 std::uint64_t seed_hash(std::uint32_t seed, engine::MoreUpgrades upgrades,
                         std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
 

@@ -38,6 +38,13 @@ Json run_json(const Figures& figures) {
     }
   }
   run["attempts"] = attempts;
+  Json spheres = Json::object();
+  for (std::size_t n = 0; n < figures.spheres.size(); ++n) {
+    if (figures.spheres[n] != 0) {
+      spheres[std::to_string(n)] = figures.spheres[n];
+    }
+  }
+  run["spheres"] = spheres;
   Json locations = Json::array();
   for (const auto& counts : figures.item_at_location) {
     Json codes = Json::object();
@@ -144,6 +151,23 @@ std::string read_run(const Json& run, Figures& figures) {
            "\"attempts_max\"";
   }
   figures.attempts_total = total;
+
+  const auto spheres = run.find("spheres");
+  if (spheres == run.end() || !spheres->is_object()) {
+    return "a run has no \"spheres\" object";
+  }
+  std::uint64_t placed = 0;
+  for (const auto& [key, value] : spheres->items()) {
+    std::uint64_t n = 0;
+    if (!read_key(key, engine::MAX_SPHERES, n) || !value.is_number_unsigned()) {
+      return "a run's \"spheres\" holds an entry that is not a count of seeds";
+    }
+    figures.spheres[n] = value.get<std::uint64_t>();
+    placed += figures.spheres[n];
+  }
+  if (placed != figures.seeds) {
+    return "a run's \"spheres\" do not count every seed once";
+  }
 
   const auto locations = run.find("item_at_location");
   if (locations == run.end() || !locations->is_array() ||

@@ -66,23 +66,30 @@ inline constexpr std::array<std::uint64_t, 256> key_field_unit = [] {
 
 }  // namespace reachability_detail
 
+// The key items whose field in `fields` (four fields of kFieldBits bits, as
+// below) has the bit of mask `held`: those that can be reached with the key
+// items of `held` collected.
+constexpr KeyMask keys_reached(std::uint64_t fields, KeyMask held) {
+  using reachability_detail::kFieldBits;
+  static_assert(NUM_KEY_ITEMS == 4);
+  const std::uint64_t reached = fields >> held;
+  return static_cast<KeyMask>((reached & 1U) | (reached >> (kFieldBits - 1) & 2U) |
+                              (reached >> (2 * kFieldBits - 2) & 4U) |
+                              (reached >> (3 * kFieldBits - 3) & 8U));
+}
+
 // The key items that can be collected from nothing, given `fields`: four
 // fields of kFieldBits bits, field k's bit m set when key item k can be
 // reached with the key items of mask m collected. Each field must only gain
 // bits as m gains key items.
 constexpr KeyMask collect_from_fields(std::uint64_t fields) {
-  using reachability_detail::kFieldBits;
-  static_assert(NUM_KEY_ITEMS == 4);
   // As the fields only gain bits, collecting every key item that the set so
   // far reaches, all at once, grows the same set as collecting them one by
   // one in key item order; each round that collects something adds a key
   // item, so four rounds always reach the end.
   KeyMask collected = 0;
   for (int round = 0; round < NUM_KEY_ITEMS; ++round) {
-    const std::uint64_t reached = fields >> collected;
-    collected = static_cast<KeyMask>((reached & 1U) | (reached >> (kFieldBits - 1) & 2U) |
-                                     (reached >> (2 * kFieldBits - 2) & 4U) |
-                                     (reached >> (3 * kFieldBits - 3) & 8U));
+    collected = keys_reached(fields, collected);
   }
   return collected;
 }
