@@ -136,12 +136,14 @@ class LaneRuns {
   // An attempt draws as much as the five passes before the first one.
   static constexpr std::size_t kStep = kPass + kChoice;
   static_assert(kStep == SHUFFLE_PASSES * kPass);
-  static constexpr std::size_t kOutput = 256;
+  // Placed seeds go to the sink this many at a time: few, so that they stay
+  // in the first-level cache with the words.
+  static constexpr std::size_t kOutput = 32;
 
   // The words of kLanes runs: at[n][lane], the first kHistory the last ones
-  // made, then up to kStep new ones.
+  // made, then up to kPass new ones.
   struct Words {
-    alignas(64) Lanes at[kHistory + kStep];
+    alignas(64) Lanes at[kHistory + kPass];
 
     // Makes `count` new words after the history.
     void make(std::size_t count) {
@@ -328,7 +330,7 @@ class LaneRuns {
       }
     }
     for (std::size_t left = GLIBC_DISCARDED; left > 0;) {
-      const std::size_t count = left < kStep ? left : kStep;
+      const std::size_t count = left < kPass ? left : kPass;
       prepared_.make(count);
       prepared_.keep_last(count);
       left -= count;
@@ -358,9 +360,12 @@ class LaneRuns {
         prepared_rows_.set_column(lane, starting_items);
       }
     }
-    prepared_.make(kStep);
-    shuffle(prepared_rows_, prepared_.at + kHistory, SHUFFLE_PASSES);
-    prepared_.keep_last(kStep);
+    // A pass at a time, so that the words of the new runs take little room.
+    for (int pass = 0; pass < SHUFFLE_PASSES; ++pass) {
+      prepared_.make(kPass);
+      shuffle(prepared_rows_, prepared_.at + kHistory, 1);
+      prepared_.keep_last(kPass);
+    }
   }
 
   // Gives the lane the next seed of the range, or leaves it idle.
