@@ -99,24 +99,34 @@ std::vector<std::int64_t> draws_per_seed(MoreUpgrades more_upgrades) {
 }
 
 // What no placement can leave out: seeding the generator and making as many
-// draws as the seed's run does. `reduce` says whether each is also reduced
-// below NUM_LOCATIONS, as a run that looked at every draw would.
+// draws as the seed's run does, in the generator's blocks of one attempt
+// (and the upgrades' eleven first). `reduce` says whether each is also
+// reduced below NUM_LOCATIONS, as a run that looked at every draw would.
 enum class Reduce { no, yes };
 
 template <Reduce reduce>
 void bare_draws(benchmark::State& state) {
-  const std::vector<std::int64_t> draws = draws_per_seed(upgrades_of(state));
+  const MoreUpgrades more_upgrades = upgrades_of(state);
+  const std::vector<std::int64_t> draws = draws_per_seed(more_upgrades);
+  constexpr std::int64_t kBlock = engine::GlibcRandom::MAX_MAKE;
   for (auto _ : state) {
     for (std::size_t s = 0; s < kSeedCount; ++s) {
       engine::GlibcRandom generator(spread_seed(s));
       std::uint32_t sum = 0;
-      for (std::int64_t left = draws[s]; left > 0; --left) {
-        const auto value = static_cast<std::uint32_t>(generator.next());
+      const auto add = [&sum](std::size_t, std::int32_t draw) {
         if constexpr (reduce == Reduce::yes) {
-          sum += value % engine::NUM_LOCATIONS;
+          sum += static_cast<std::uint32_t>(engine::below_locations(draw));
         } else {
-          sum += value;
+          sum += static_cast<std::uint32_t>(draw);
         }
+      };
+      std::int64_t left = draws[s];
+      if (more_upgrades == MoreUpgrades::on) {
+        generator.make_each<engine::MISSILE_REPLACEMENTS>(add);
+        left -= engine::MISSILE_REPLACEMENTS;
+      }
+      for (; left > 0; left -= kBlock) {
+        generator.make_each<static_cast<std::size_t>(kBlock)>(add);
       }
       benchmark::DoNotOptimize(sum);
     }
