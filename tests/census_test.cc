@@ -259,8 +259,12 @@ TEST(CensusCommand, MergeOfFilesEqualsOneRun) {
 TEST(CensusCommand, InterruptKeepsTheFinishedPartMarkedPartial) {
   testing::TempDir dir;
   // The whole space would take many minutes; Ctrl-C comes after two seconds.
-  const Shown shown =
-      census_command(dir, "--threads 2 --json part.json", "timeout --preserve-status -s INT 2 ");
+  // Sent to the census alone, once, as a terminal does: without
+  // --foreground, timeout also signals its process group, and the second
+  // signal, a moment after the first, ends the program as a second Ctrl-C
+  // does.
+  const Shown shown = census_command(dir, "--threads 2 --json part.json",
+                                     "timeout --foreground --preserve-status -s INT 2 ");
   ASSERT_EQ(shown.status, 130) << shown.err;
   EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
   const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
