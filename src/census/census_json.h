@@ -1,5 +1,10 @@
 // The census as JSON, for tools: a top-level list `runs`, one object per
 // setting run, and the count of key location choices that pass the check.
+// A run holds its range and setting (`first`, `last`, `upgrades`,
+// `partial`), `seeds`, the attempts' sum and summary, `placement_hash`,
+// `attempts` (from attempt count to seeds), `spheres` (from the number of
+// spheres to seeds) and `item_at_location` (37 objects, in location order,
+// from item code to seeds).
 #ifndef ZIDAZA_CENSUS_CENSUS_JSON_H
 #define ZIDAZA_CENSUS_CENSUS_JSON_H
 
