@@ -1,6 +1,7 @@
-// Whole placements per second, from the seeding to the accepted attempt, over
-// a fixed spread of seeds, with and without more_upgrades: the engine, the
-// textbook variant it replaces, and the bare draws of the same runs.
+// Whole placements per second, from the seeding to the accepted attempt, with
+// and without more_upgrades, on one core: the single-seed engine over a fixed
+// spread of seeds, the textbook variant it replaces and the bare draws of the
+// same runs; and each usable form of the bulk engine over a block of seeds.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/textbook_placement.h"
+#include "engine/bulk_placement.h"
 #include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
@@ -58,6 +60,32 @@ void textbook_placements(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSeedCount));
 }
 
+// The bulk engine over 8,192 consecutive seeds from 1 + 2^31 onwards, all
+// handed to a sink that only counts them.
+class CountingSink final : public engine::PlacementSink {
+ public:
+  void take(std::span<const engine::PlacedSeed> placed) override {
+    count += placed.size();
+    if (!placed.empty()) {
+      benchmark::DoNotOptimize(placed.back().placement);
+    }
+  }
+  std::size_t count = 0;
+};
+
+constexpr std::uint32_t kBulkFirst = 2147483649U;
+constexpr std::uint32_t kBulkSeeds = 8192;
+
+void bulk_placements(benchmark::State& state, engine::VectorUnit unit) {
+  const MoreUpgrades more_upgrades = upgrades_of(state);
+  for (auto _ : state) {
+    CountingSink sink;
+    engine::place_seeds(kBulkFirst, kBulkFirst + kBulkSeeds - 1, more_upgrades, sink, unit);
+    benchmark::DoNotOptimize(sink.count);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBulkSeeds));
+}
+
 // The draws of each seed's run, counted once before the measurement.
 std::vector<std::int64_t> draws_per_seed(MoreUpgrades more_upgrades) {
   std::vector<std::int64_t> draws(kSeedCount);
@@ -71,37 +99,35 @@ std::vector<std::int64_t> draws_per_seed(MoreUpgrades more_upgrades) {
 }
 
 // What no placement can leave out: seeding the generator and making as many
-// draws as the seed's run does. `reduce` says whether each is also reduced
-// below NUM_LOCATIONS, as a run that looked at every draw would.
+// draws as the seed's run does, in the generator's blocks of one attempt
+// (and the upgrades' eleven first). `reduce` says whether each is also
+// reduced below NUM_LOCATIONS, as a run that looked at every draw would.
 enum class Reduce { no, yes };
 
 template <Reduce reduce>
 void bare_draws(benchmark::State& state) {
-  // The draws of one attempt: its shuffle pass and its copy choice.
-  constexpr std::size_t kAttemptDraws = engine::NUM_LOCATIONS * (1 + engine::NUM_KEY_ITEMS);
-  constexpr auto kAttempt = static_cast<std::int64_t>(kAttemptDraws);
-  const std::vector<std::int64_t> draws = draws_per_seed(upgrades_of(state));
+  const MoreUpgrades more_upgrades = upgrades_of(state);
+  const std::vector<std::int64_t> draws = draws_per_seed(more_upgrades);
+  constexpr std::int64_t kBlock = engine::GlibcRandom::MAX_MAKE;
   for (auto _ : state) {
     for (std::size_t s = 0; s < kSeedCount; ++s) {
       engine::GlibcRandom generator(spread_seed(s));
-      std::array<std::uint8_t, (kAttemptDraws + 15) / 16 * 16> made;
       std::uint32_t sum = 0;
-      std::int64_t left = draws[s];
-      // The upgrade draws first, one by one.
-      for (; left % kAttempt != 0; --left) {
-        sum += static_cast<std::uint32_t>(generator.next());
-      }
-      for (; left > 0; left -= kAttempt) {
+      const auto add = [&sum](std::size_t, std::int32_t draw) {
         if constexpr (reduce == Reduce::yes) {
-          generator.draws_below<engine::NUM_LOCATIONS>(made, kAttemptDraws);
-          for (std::size_t t = 0; t < kAttemptDraws; ++t) {
-            sum += made[t];
-          }
+          sum += static_cast<std::uint32_t>(engine::below_locations(draw));
         } else {
-          generator.discard(kAttemptDraws);
+          sum += static_cast<std::uint32_t>(draw);
         }
+      };
+      std::int64_t left = draws[s];
+      if (more_upgrades == MoreUpgrades::on) {
+        generator.make_each<engine::MISSILE_REPLACEMENTS>(add);
+        left -= engine::MISSILE_REPLACEMENTS;
       }
-      sum += static_cast<std::uint32_t>(generator.next());
+      for (; left > 0; left -= kBlock) {
+        generator.make_each<static_cast<std::size_t>(kBlock)>(add);
+      }
       benchmark::DoNotOptimize(sum);
     }
   }
@@ -142,6 +168,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (engine > 0 && textbook > 0) {
         std::printf("more_upgrades %s: engine %.0f, textbook %.0f placements/s: %.1f times\n",
                     upgrades, engine, textbook, engine / textbook);
+      }
+      for (const zidaza::engine::VectorUnit unit : zidaza::engine::usable_vector_units()) {
+        const char* name = zidaza::engine::vector_unit_name(unit);
+        const double bulk = rate_of(std::string("bulk_") + name + suffix);
+        if (engine > 0 && bulk > 0) {
+          std::printf(
+              "more_upgrades %s: bulk engine (%s) %.0f placements/s: %.1f times the engine\n",
+              upgrades, engine::vector_unit_name(unit), bulk, bulk / engine);
+        }
       }
       for (const char* bare : {"reduced_draws", "unreduced_draws"}) {
         const double floor = rate_of(bare + suffix);
@@ -214,6 +249,15 @@ int main(int argc, char** argv) {
         std::pair{"reduced_draws", &bare_draws<Reduce::yes>},
         std::pair{"unreduced_draws", &bare_draws<Reduce::no>}}) {
     benchmark::RegisterBenchmark(name, function)
+        ->ArgName("more_upgrades")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const zidaza::engine::VectorUnit unit : zidaza::engine::usable_vector_units()) {
+    benchmark::RegisterBenchmark(
+        (std::string("bulk_") + zidaza::engine::vector_unit_name(unit)).c_str(), bulk_placements,
+        unit)
         ->ArgName("more_upgrades")
         ->Arg(0)
         ->Arg(1)

@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (got.num_spheres != want.num_spheres) {
     fail("number of spheres", got.num_spheres, want.num_spheres);
   }
+  if (count_spheres(placement) != want.num_spheres) {
+    fail("count_spheres", count_spheres(placement), want.num_spheres);
+  }
   std::array<KeyMask, NUM_LOCATIONS + 1> want_new{};
   KeyMask held = 0;
   for (std::int32_t s = 0; s < want.num_spheres; ++s) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -38,31 +37,58 @@ TEST(GlibcRandom, ReseedStartsOver) {
   EXPECT_EQ(generator.next(), first);
 }
 
-TEST(GlibcRandom, BatchedDrawsEqualSingleDrawsAcrossRefills) {
-  // Runs of every length the engine uses, in an order that crosses the
-  // buffer's refills at many different points.
-  const std::size_t counts[] = {37, 148, 185, 11, 1, 160, 37, 148, 37, 148, 185, 5, 148, 37};
-  for (std::uint32_t seed : {1U, 42U, 2147483648U, 4294967295U}) {
-    GlibcRandom batched(seed);
-    GlibcRandom single(seed);
-    for (int round = 0; round < 40; ++round) {
-      for (std::size_t count : counts) {
-        if (round % 3 == 1) {
-          batched.discard(count);
-          for (std::size_t t = 0; t < count; ++t) {
-            single.next();
-          }
-          continue;
-        }
-        std::array<std::uint8_t, 192> draws{};
-        batched.draws_below<37>(draws, count);
-        for (std::size_t t = 0; t < count; ++t) {
-          ASSERT_EQ(draws[t], single.next() % 37) << "seed " << seed << " round " << round;
-        }
-      }
-      ASSERT_EQ(batched.next(), single.next()) << "seed " << seed << " round " << round;
+TEST(GlibcRandom, HistoryHoldsTheLastWordsOldestFirst) {
+  // Past the ring's wrap at several points: 0, 1, 30, 31 and 100 draws.
+  for (int made : {0, 1, 30, 31, 100}) {
+    GlibcRandom generator(42);
+    for (int i = 0; i < made; ++i) {
+      generator.next();
+    }
+    const auto words = generator.history();
+    // Each word to come is the one 31 back plus the one 3 back.
+    GlibcRandom same(42);
+    for (int i = 0; i < made; ++i) {
+      same.next();
+    }
+    std::vector<std::uint32_t> sequence(words.begin(), words.end());
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t n = sequence.size();
+      sequence.push_back(sequence[n - 31] + sequence[n - 3]);
+      ASSERT_EQ(static_cast<std::int32_t>(sequence.back() >> 1), same.next())
+          << "after " << made << " draws, word " << i;
     }
   }
+}
+
+TEST(GlibcRandom, BlocksGiveTheSameResultsAsSingleDraws) {
+  // Blocks of the sizes the engine asks for, in an order that leaves the
+  // buffer's end at every offset, over far more words than it holds.
+  GlibcRandom blocks(12345);
+  GlibcRandom single(12345);
+  std::size_t made = 0;
+  const auto expect_block = [&](const std::uint32_t* words, std::size_t count) {
+    for (std::size_t t = 0; t < count; ++t) {
+      ASSERT_EQ(static_cast<std::int32_t>(words[t] >> 1), single.next()) << "result " << made + t;
+    }
+    made += count;
+  };
+  for (int round = 0; round < 40; ++round) {
+    expect_block(blocks.make<37>(), 37);
+    expect_block(blocks.make<148>(), 148);
+    expect_block(blocks.make<1>(), 1);
+    std::vector<std::int32_t> handed;
+    const std::uint32_t* words = blocks.make_each<185>([&](std::size_t t, std::int32_t result) {
+      EXPECT_EQ(t, handed.size());
+      handed.push_back(result);
+    });
+    for (std::size_t t = 0; t < handed.size(); ++t) {
+      EXPECT_EQ(handed[t], static_cast<std::int32_t>(words[t] >> 1));
+    }
+    expect_block(words, 185);
+    ASSERT_EQ(blocks.next(), single.next());
+    ++made;
+  }
+  EXPECT_EQ(blocks.history(), single.history());
 }
 
 #if defined(__GLIBC__)

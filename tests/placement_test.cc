@@ -84,6 +84,23 @@ TEST(ShufflePass, EveryDrawRangesOverAllLocations) {
   }
 }
 
+TEST(BelowLocations, IsTheRemainderOfEveryDraw) {
+  // The multiplication gives the quotient exactly below 2^31 (see its
+  // comment); the places where it would first go wrong are the multiples of
+  // 37 and the draws just below them, largest at the top of the range.
+  std::vector<std::int32_t> draws = {0, 1, 36, 37, 38, 73, 74, 2147483647, 2147483646};
+  for (std::int64_t q = 2147483647 / 37; q > 2147483647 / 37 - 2000; --q) {
+    draws.push_back(static_cast<std::int32_t>(37 * q));
+    draws.push_back(static_cast<std::int32_t>(37 * q - 1));
+  }
+  for (std::int64_t x = 0; x < 2147483647; x += 104729) {
+    draws.push_back(static_cast<std::int32_t>(x));
+  }
+  for (const std::int32_t draw : draws) {
+    ASSERT_EQ(below_locations(draw), static_cast<std::size_t>(draw % NUM_LOCATIONS)) << draw;
+  }
+}
+
 // A column with 7 at locations 4 and 20, single copies of 0, 1 and 9, and
 // filler everywhere else; location 0 holds filler, so draws of 0 hit nothing.
 Placement two_sevens() {
@@ -129,6 +146,64 @@ TEST(ChooseKeyCopies, LastLandingDrawWinsOverTheLowestCopy) {
     EXPECT_EQ(key_loc[1], 3) << c.name;
     EXPECT_EQ(key_loc[3], 30) << c.name;
   }
+}
+
+TEST(ChosenCopiesPass, AgreesWithTheCheckOfTheChosenCopies) {
+  // Placements with zero to many copies of each key item, and draws that
+  // often land on one: the shortcut, which follows single copies without a
+  // look and stops as soon as the verdict is plain, must judge every attempt
+  // as the check of the whole copy choice does.
+  std::uint64_t state = 88172645463325252ULL;
+  const auto random = [&state](std::uint64_t below) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::int32_t>(state % below);
+  };
+  const ItemCode codes[] = {0, 1, 7, 9, 8, 9, 9, 2};
+  int passing = 0;
+  for (int round = 0; round < 100000; ++round) {
+    Placement placement{};
+    for (ItemCode& code : placement) {
+      code = codes[random(round % 3 == 0 ? 4 : 8)];
+    }
+    std::vector<std::int32_t> script(NUM_LOCATIONS * NUM_KEY_ITEMS);
+    for (std::int32_t& draw : script) {
+      // Some draws far up the range, some small, some hitting copies.
+      draw = random(2) == 0 ? random(2147483648ULL) : random(NUM_LOCATIONS) + 37 * random(1000);
+    }
+    const auto draw = [&script](std::size_t t) { return script[t]; };
+    const auto code_at = [&placement](std::size_t loc) { return placement[loc]; };
+    const bool expected = check_reachability(choose_with(placement, draw)) == 1;
+    const std::uint64_t fields = any_copy_fields(placement);
+    // Only attempts that the early rejection lets through come this far.
+    if (collect_from_fields(fields) != ALL_KEYS) {
+      ASSERT_FALSE(expected) << "round " << round;
+      continue;
+    }
+    ASSERT_EQ(chosen_copies_pass(fields, plan_copy_choice(placement), code_at, draw), expected)
+        << "round " << round;
+    passing += expected ? 1 : 0;
+  }
+  // Both verdicts occur often.
+  EXPECT_GT(passing, 1000);
+}
+
+TEST(PlanCopyChoice, KeyItemsWithMoreThanOneCopyMostFirst) {
+  Placement placement{};
+  placement.fill(ITEM_MISSILE);
+  placement[0] = 0;
+  placement[1] = 7;
+  placement[2] = 7;
+  placement[3] = 1;
+  placement[4] = 1;
+  placement[5] = 1;
+  const CopyPlan plan = plan_copy_choice(placement);
+  ASSERT_EQ(plan.count, 3U);
+  EXPECT_EQ(plan.keys[0], 3);
+  EXPECT_EQ(plan.keys[1], 1);
+  EXPECT_EQ(plan.keys[2], 2);
+  EXPECT_EQ(plan_copy_choice(starting_items).count, 2U);
 }
 
 TEST(CheckReachability, AgreesWithTheFullSweepsForEveryKindOfLocation) {
@@ -292,6 +367,37 @@ TEST(RandomizePlacement, PinnedSeedsGiveTheirPlacementsAfterTheirDrawsOneByOne) 
     // upgrades adds one draw per replaced missile.
     const std::size_t extra = pinned.more_upgrades == kOn ? 11 : 0;
     EXPECT_EQ((draws.drawn().size() - extra) % 185, 0U) << "seed " << pinned.seed;
+  }
+}
+
+TEST(RandomizePlacement, KnownSeedsGiveTheirPlacementsWithTheGeneratorsBlocks) {
+  // The generator hands the engine whole blocks of draws; the run must be
+  // the one that single draws give, attempt for attempt.
+  for (const Expected& e : kExpected) {
+    Placement placement = starting_items;
+    GlibcRandom generator(e.seed);
+    const std::int32_t attempts = randomize_placement(placement, e.more_upgrades, generator);
+    EXPECT_EQ(placement, e.placement) << "seed " << e.seed;
+    EXPECT_EQ(draws_of_run(attempts, e.more_upgrades), static_cast<std::int64_t>(e.draws))
+        << "seed " << e.seed;
+  }
+}
+
+TEST(RandomizePlacement, EqualsTheLiteralRun) {
+  for (const MoreUpgrades more_upgrades : {kOff, kOn}) {
+    for (std::uint32_t n = 0; n < 1500; ++n) {
+      // Small seeds, and seeds spread over the whole range.
+      const std::uint32_t seed = n < 750 ? n + 1 : n * 5726623U;
+      Placement placement = starting_items;
+      GlibcRandom generator(seed);
+      const std::int32_t attempts = randomize_placement(placement, more_upgrades, generator);
+      Placement literal = starting_items;
+      GlibcRandom literal_generator(seed);
+      const std::int32_t literal_attempts =
+          zidaza::testing::literal_randomize_placement(literal, more_upgrades, literal_generator);
+      ASSERT_EQ(placement, literal) << "seed " << seed;
+      ASSERT_EQ(attempts, literal_attempts) << "seed " << seed;
+    }
   }
 }
 

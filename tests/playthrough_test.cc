@@ -142,6 +142,7 @@ TEST(Playthrough, AgreesWithTheLiteralReadingOnDrawnPlacements) {
     const Playthrough result = playthrough(placement);
     const testing::LiteralPlaythrough want = testing::literal_playthrough(placement);
     ASSERT_EQ(result.num_spheres, want.num_spheres) << n;
+    ASSERT_EQ(count_spheres(placement), want.num_spheres) << n;
     for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
       ASSERT_EQ(result.sphere[loc], want.sphere[loc]) << n << " location " << loc;
     }

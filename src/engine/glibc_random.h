@@ -11,128 +11,168 @@
 
 namespace zidaza::engine {
 
+// The generator's constants: each word is the one GLIBC_DEGREE back plus the
+// one GLIBC_SEPARATION back, and seeding throws the first GLIBC_DISCARDED
+// words away.
+inline constexpr std::size_t GLIBC_DEGREE = 31;
+inline constexpr std::size_t GLIBC_SEPARATION = 3;
+inline constexpr int GLIBC_DISCARDED = 310;
+
+// The GLIBC_DEGREE words that srand(seed) fills in before anything is
+// discarded, for each of several seeds (words[s] for seeds[s]), in the order
+// in which the sequence reads them: each later word is the one GLIBC_DEGREE
+// back plus the one GLIBC_SEPARATION back. A seed of 0 acts as 1. The seeds
+// are worked on step by step together, so that their chains of
+// multiplications overlap.
+template <std::size_t count>
+constexpr std::array<std::array<std::uint32_t, GLIBC_DEGREE>, count> glibc_seed_words(
+    const std::array<std::uint32_t, count>& seeds) {
+  // Each seed is taken as a signed 32-bit word, and the table is filled
+  // with Schrage's method for 16807 * x mod (2^31 - 1), truncating divisions
+  // included, exactly as the C library does.
+  std::array<std::array<std::uint32_t, count>, GLIBC_DEGREE> table{};
+  std::array<std::int32_t, count> word{};
+  for (std::size_t s = 0; s < count; ++s) {
+    word[s] = static_cast<std::int32_t>(seeds[s] == 0 ? 1 : seeds[s]);
+    table[0][s] = static_cast<std::uint32_t>(word[s]);
+  }
+  for (std::size_t i = 1; i < GLIBC_DEGREE; ++i) {
+    for (std::size_t s = 0; s < count; ++s) {
+      const std::int64_t hi = word[s] / 127773;
+      const std::int64_t lo = word[s] % 127773;
+      std::int64_t next = 16807 * lo - 2836 * hi;
+      if (next < 0) {
+        next += 2147483647;
+      }
+      word[s] = static_cast<std::int32_t>(next);
+      table[i][s] = static_cast<std::uint32_t>(word[s]);
+    }
+  }
+  // The library's first step adds table[0] to table[GLIBC_SEPARATION], so
+  // read as a sequence the table runs from table[GLIBC_SEPARATION] to the
+  // end, then wraps to table[0].
+  std::array<std::array<std::uint32_t, GLIBC_DEGREE>, count> words{};
+  for (std::size_t s = 0; s < count; ++s) {
+    for (std::size_t i = 0; i < GLIBC_DEGREE; ++i) {
+      const std::size_t from = i + GLIBC_SEPARATION;
+      words[s][i] = table[from < GLIBC_DEGREE ? from : from - GLIBC_DEGREE][s];
+    }
+  }
+  return words;
+}
+
+// The same for one seed.
+constexpr std::array<std::uint32_t, GLIBC_DEGREE> glibc_seed_words(std::uint32_t seed) {
+  return glibc_seed_words(std::array<std::uint32_t, 1>{seed})[0];
+}
+
 class GlibcRandom {
  public:
-  // The most draws that draws_below makes at once.
-  static constexpr std::size_t MAX_RUN = 372;
+  // The most words that one call of make or make_each makes.
+  static constexpr std::size_t MAX_MAKE = 185;
 
   // Seeds the generator as srand(seed) would; a seed of 0 acts as 1.
   explicit GlibcRandom(std::uint32_t seed) { reseed(seed); }
 
   // Reseeds as srand(seed) would.
   void reseed(std::uint32_t seed) {
-    if (seed == 0) {
-      seed = 1;
-    }
-    // The seed is taken as a signed 32-bit word, and the table is filled with
-    // Schrage's method for 16807 * x mod (2^31 - 1), truncating divisions
-    // included, exactly as the C library does.
-    std::array<std::uint32_t, kDegree> table{};
-    auto word = static_cast<std::int32_t>(seed);
-    table[0] = static_cast<std::uint32_t>(word);
-    for (std::size_t i = 1; i < kDegree; ++i) {
-      const std::int64_t hi = word / 127773;
-      const std::int64_t lo = word % 127773;
-      std::int64_t next = 16807 * lo - 2836 * hi;
-      if (next < 0) {
-        next += 2147483647;
-      }
-      word = static_cast<std::int32_t>(next);
-      table[i] = static_cast<std::uint32_t>(word);
-    }
-    // The library's first step adds table[0] to table[kSeparation], so read
-    // as a sequence the table runs from table[kSeparation] to the end, then
-    // wraps to table[0]: each new word is the one kDegree back plus the one
-    // kSeparation back.
-    std::copy(table.begin() + kSeparation, table.end(), words_.begin());
-    std::copy(table.begin(), table.begin() + kSeparation, words_.begin() + kDegree - kSeparation);
-    extend(kDegree);
-    next_ = kDegree;
-    for (int i = 0; i < kDiscarded; ++i) {
-      static_cast<void>(next());
-    }
+    const std::array<std::uint32_t, GLIBC_DEGREE> first = glibc_seed_words(seed);
+    std::copy(first.begin(), first.end(), words_.begin());
+    end_ = GLIBC_DEGREE;
+    // The discarded words, in pieces that fit.
+    static_assert(GLIBC_DISCARDED == 2 * 155);
+    make<155>();
+    make<155>();
   }
 
   // Returns the next result, from 0 to 2^31 - 1, as rand() would.
-  std::int32_t next() {
-    if (next_ == kWords) {
-      make_room(1);
-    }
-    return static_cast<std::int32_t>(words_[next_++] >> 1);
+  std::int32_t next() { return static_cast<std::int32_t>(*make<1>() >> 1); }
+
+  // Makes the next `count` words at once and moves past them, as `count`
+  // calls of next() would: result t is word t >> 1. The words stay valid
+  // until the next call that draws.
+  template <std::size_t count>
+  const std::uint32_t* make() {
+    return make_each<count>([](std::size_t, std::int32_t) {});
   }
 
-  // Makes the next `count` draws below n at once, exactly as `count` calls
-  // of next() reduced by % n would, and moves past them: out[t] is the t-th
-  // (count at most out.size()).
-  // The entries of `out` after the first `count` receive the draws that come
-  // next, made ahead but not moved past, so that the whole array is made in
-  // one loop of fixed length; keep its size a multiple of 16 and at most
-  // MAX_RUN.
-  template <std::uint32_t n, std::size_t size>
-  void draws_below(std::array<std::uint8_t, size>& out, std::size_t count) {
-    static_assert(size <= MAX_RUN && n <= 256);
-    make_room(size);
-    const std::uint32_t* __restrict words = words_.data() + next_;
-    std::uint8_t* __restrict draws = out.data();
-    for (std::size_t t = 0; t < size; ++t) {
-      draws[t] = static_cast<std::uint8_t>((words[t] >> 1) % n);
+  // The same, handing each result to use(t, result) as soon as it is made,
+  // for t from 0 to count - 1 in order.
+  template <std::size_t count, class Use>
+  [[gnu::always_inline]] inline const std::uint32_t* make_each(Use&& use) {
+    static_assert(count >= 1 && count <= MAX_MAKE);
+    if (end_ + count > kWords) {
+      // Only the last GLIBC_DEGREE words are needed for those to come.
+      std::array<std::uint32_t, GLIBC_DEGREE> last;
+      std::copy(words_.begin() + static_cast<std::ptrdiff_t>(end_ - GLIBC_DEGREE),
+                words_.begin() + static_cast<std::ptrdiff_t>(end_), last.begin());
+      std::copy(last.begin(), last.end(), words_.begin());
+      end_ = GLIBC_DEGREE;
     }
-    next_ += count;
+    std::uint32_t* w = words_.data() + end_;
+    end_ += count;
+    // The word GLIBC_SEPARATION back is the last word of the same one of the
+    // three interleaved chains, carried as that chain's running sum, so that
+    // no word waits for one just stored. Unsigned, so that the additions
+    // wrap as the C library's do.
+    static_assert(GLIBC_SEPARATION == 3);
+    std::uint32_t a = w[-3];
+    std::uint32_t b = w[-2];
+    std::uint32_t c = w[-1];
+    const auto step = [w, &use](std::uint32_t& chain, std::size_t t) {
+      chain += w[static_cast<std::ptrdiff_t>(t) - static_cast<std::ptrdiff_t>(GLIBC_DEGREE)];
+      w[t] = chain;
+      use(t, static_cast<std::int32_t>(chain >> 1));
+    };
+    // Two words of each chain per round, so that the loop's own count costs
+    // little beside them.
+    std::size_t t = 0;
+    for (; t + 6 <= count; t += 6) {
+      step(a, t);
+      step(b, t + 1);
+      step(c, t + 2);
+      step(a, t + 3);
+      step(b, t + 4);
+      step(c, t + 5);
+    }
+    constexpr std::size_t left = count % 6;
+    if constexpr (left >= 1) {
+      step(a, t);
+    }
+    if constexpr (left >= 2) {
+      step(b, t + 1);
+    }
+    if constexpr (left >= 3) {
+      step(c, t + 2);
+    }
+    if constexpr (left >= 4) {
+      step(a, t + 3);
+    }
+    if constexpr (left >= 5) {
+      step(b, t + 4);
+    }
+    return w;
   }
 
-  // Moves past the next `count` results (at most MAX_RUN) without looking
-  // at them, as `count` calls of next() would.
-  void discard(std::size_t count) {
-    make_room(count);
-    next_ += count;
+  // The last GLIBC_DEGREE words made, oldest first: all that the words to
+  // come are made from.
+  std::array<std::uint32_t, GLIBC_DEGREE> history() const {
+    std::array<std::uint32_t, GLIBC_DEGREE> words{};
+    std::copy(words_.begin() + static_cast<std::ptrdiff_t>(end_ - GLIBC_DEGREE),
+              words_.begin() + static_cast<std::ptrdiff_t>(end_), words.begin());
+    return words;
   }
 
  private:
-  static constexpr std::size_t kDegree = 31;
-  static constexpr std::size_t kSeparation = 3;
-  static constexpr int kDiscarded = 310;
-  // The words in use; two more follow as slack for extend.
-  static constexpr std::size_t kWords = kDegree + MAX_RUN;
+  // Room for several whole placement attempts after the history, so that
+  // the last words move to the front only every few attempts.
+  static constexpr std::size_t kWords = GLIBC_DEGREE + 4 * MAX_MAKE;
 
-  // Makes sure that `count` unread words follow next_: when too few are
-  // left, the unread ones and the kDegree before them, all that later words
-  // are made from, move to the front and the rest of the buffer is filled.
-  void make_room(std::size_t count) {
-    if (kWords - next_ >= count) {
-      return;
-    }
-    const std::size_t kept = kWords - next_ + kDegree;
-    std::copy(words_.begin() + static_cast<std::ptrdiff_t>(kWords - kept), words_.begin() + kWords,
-              words_.begin());
-    extend(kept);
-    next_ = kDegree;
-  }
-
-  // Makes words from index `from` (at least kDegree) up to kWords.
-  void extend(std::size_t from) {
-    // Each word is the one kDegree back plus the one kSeparation back. The
-    // latter are carried in three running sums, so that no word waits for
-    // one just stored.
-    std::uint32_t* w = words_.data();
-    std::uint32_t a = w[from - 3];
-    std::uint32_t b = w[from - 2];
-    std::uint32_t c = w[from - 1];
-    // The last group of three may run into the slack behind kWords.
-    for (std::size_t j = from; j < kWords; j += kSeparation) {
-      a += w[j - kDegree];
-      w[j] = a;
-      b += w[j + 1 - kDegree];
-      w[j + 1] = b;
-      c += w[j + 2 - kDegree];
-      w[j + 2] = c;
-    }
-  }
-
-  // Unsigned words, so that the additions wrap as the C library's do.
-  // words_[next_] is the next result's word, and the kDegree words before
-  // it are always those that came before it.
-  std::array<std::uint32_t, kWords + kSeparation - 1> words_{};
-  std::size_t next_ = kDegree;
+  // words_[end_ - GLIBC_DEGREE] to words_[end_ - 1] are the last words made,
+  // oldest first. The index is of another type than the words, so that the
+  // compiler knows that storing a word leaves it alone.
+  std::array<std::uint32_t, kWords> words_{};
+  std::size_t end_ = GLIBC_DEGREE;
 };
 
 }  // namespace zidaza::engine

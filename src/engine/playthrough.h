@@ -80,6 +80,43 @@ constexpr Playthrough playthrough(std::span<const ItemCode, NUM_LOCATIONS> place
   return result;
 }
 
+namespace playthrough_detail {
+
+// For each set of key items held (bit k for key_items[k]), the locations
+// that can be reached, bit loc for location loc.
+inline constexpr std::array<std::uint64_t, ALL_KEYS + 1> reached_with = [] {
+  std::array<std::uint64_t, ALL_KEYS + 1> reached{};
+  for (KeyMask held = 0; held <= ALL_KEYS; ++held) {
+    for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+      reached[held] |= std::uint64_t{(reachable_with[loc] >> held & 1U) != 0} << loc;
+    }
+  }
+  return reached;
+}();
+
+}  // namespace playthrough_detail
+
+// Returns playthrough(placement).num_spheres, for a small part of the work:
+// the key items held after a sphere are those with a copy among the
+// locations reached with the key items held before it, which the
+// placement's any_copy_fields answer for every set of key items at once.
+constexpr std::int32_t count_spheres(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  const std::uint64_t fields = any_copy_fields(placement);
+  KeyMask held = 0;
+  std::uint64_t reached = 0;
+  std::int32_t spheres = 0;
+  for (; spheres < MAX_SPHERES; ++spheres) {
+    // A sphere that reaches no new location ends the count.
+    const std::uint64_t now = playthrough_detail::reached_with[held];
+    if (now == reached) {
+      break;
+    }
+    reached = now;
+    held = keys_reached(fields, held);
+  }
+  return spheres;
+}
+
 }  // namespace zidaza::engine
 
 #endif  // ZIDAZA_ENGINE_PLAYTHROUGH_H

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "engine/location_table.h"
 #include "engine/requirement.h"
@@ -65,26 +66,69 @@ inline constexpr std::array<std::uint64_t, 256> key_field_unit = [] {
 
 }  // namespace reachability_detail
 
+// The key items whose field in `fields` (four fields of kFieldBits bits, as
+// below) has the bit of mask `held`: those that can be reached with the key
+// items of `held` collected.
+constexpr KeyMask keys_reached(std::uint64_t fields, KeyMask held) {
+  using reachability_detail::kFieldBits;
+  static_assert(NUM_KEY_ITEMS == 4);
+  const std::uint64_t reached = fields >> held;
+  return static_cast<KeyMask>((reached & 1U) | (reached >> (kFieldBits - 1) & 2U) |
+                              (reached >> (2 * kFieldBits - 2) & 4U) |
+                              (reached >> (3 * kFieldBits - 3) & 8U));
+}
+
+// The key items that can be collected from nothing, given `fields`: four
+// fields of kFieldBits bits, field k's bit m set when key item k can be
+// reached with the key items of mask m collected. Each field must only gain
+// bits as m gains key items.
+constexpr KeyMask collect_from_fields(std::uint64_t fields) {
+  // As the fields only gain bits, collecting every key item that the set so
+  // far reaches, all at once, grows the same set as collecting them one by
+  // one in key item order; each round that collects something adds a key
+  // item, so four rounds always reach the end.
+  KeyMask collected = 0;
+  for (int round = 0; round < NUM_KEY_ITEMS; ++round) {
+    collected = keys_reached(fields, collected);
+  }
+  return collected;
+}
+
+// The four fields of collect_from_fields for a placement when every copy of
+// a key item may stand for it: field k's bit m is set when some location
+// that holds key_items[k] can be reached with the key items of mask m.
+// Where a key item has a single copy, its field is that copy's. `code_at(loc)`
+// gives the placement's code at a location.
+template <class CodeAt>
+constexpr std::uint64_t any_copy_fields_at(const CodeAt& code_at) {
+  // One term per location, written out, so that each location's answers are
+  // a constant factor.
+  return [&code_at]<std::size_t... loc>(std::index_sequence<loc...>) {
+    using reachability_detail::key_field_unit;
+    return ((reachable_with[loc] * key_field_unit[code_at(loc)]) | ...);
+  }
+  (std::make_index_sequence<NUM_LOCATIONS>{});
+}
+
+// The same for a placement held as one column.
+constexpr std::uint64_t any_copy_fields(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  return any_copy_fields_at([placement](std::size_t loc) { return placement[loc]; });
+}
+
 // Returns false when no choice of one copy for each key item in `placement`
 // could pass check_reachability: not even when every key item could be
 // collected at whichever of its copies is reachable, since a chosen copy is
 // always one of them. True says only that some choice might pass.
 constexpr bool some_copies_may_pass(std::span<const ItemCode, NUM_LOCATIONS> placement) {
-  using reachability_detail::key_field_unit;
+  return collect_from_fields(any_copy_fields(placement)) == ALL_KEYS;
+}
+
+// `fields` with field k replaced by the reachable_with answers of `loc`.
+constexpr std::uint64_t with_field(std::uint64_t fields, std::size_t k, std::size_t loc) {
   using reachability_detail::kFieldBits;
-  std::uint64_t fields = 0;
-  for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
-    fields |= reachable_with[loc] * key_field_unit[placement[loc]];
-  }
-  // A sweep that collects nothing leaves every later one the same, and any
-  // other adds a key item: four sweeps always reach the end.
-  KeyMask collected = 0;
-  for (std::size_t sweep = 0; sweep < NUM_KEY_ITEMS; ++sweep) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      collected |= static_cast<KeyMask>(fields >> (kFieldBits * k + collected) & 1U) << k;
-    }
-  }
-  return collected == ALL_KEYS;
+  const unsigned shift = kFieldBits * static_cast<unsigned>(k);
+  const std::uint64_t field = (std::uint64_t{1} << kFieldBits) - 1;
+  return (fields & ~(field << shift)) | std::uint64_t{reachable_with[loc]} << shift;
 }
 
 // Returns 1 when every key item can be collected at its chosen location,
@@ -92,25 +136,15 @@ constexpr bool some_copies_may_pass(std::span<const ItemCode, NUM_LOCATIONS> pla
 // something; otherwise 0. A key item without a valid location is never
 // collected.
 constexpr std::int32_t check_reachability(const KeyLocations& key_loc) {
-  std::array<KeyMask, NUM_KEY_ITEMS> rows{};
+  using reachability_detail::kFieldBits;
+  std::uint64_t fields = 0;
   for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
     const std::int32_t loc = key_loc[k];
-    rows[k] = loc >= 0 && loc < NUM_LOCATIONS ? reachable_with[static_cast<std::size_t>(loc)] : 0;
-  }
-  // item_col only turns from 0 to 1 as the list grows, so a sweep that
-  // collects nothing leaves every later sweep the same: stop there.
-  KeyMask collected = 0;
-  for (;;) {
-    const KeyMask before = collected;
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if ((collected >> k & 1U) == 0 && (KeyMask{rows[k]} >> collected & 1U) != 0) {
-        collected |= 1U << k;
-      }
-    }
-    if (collected == before) {
-      return collected == ALL_KEYS ? 1 : 0;
+    if (loc >= 0 && loc < NUM_LOCATIONS) {
+      fields |= std::uint64_t{reachable_with[static_cast<std::size_t>(loc)]} << (kFieldBits * k);
     }
   }
+  return collect_from_fields(fields) == ALL_KEYS ? 1 : 0;
 }
 
 }  // namespace zidaza::engine

@@ -1,0 +1,41 @@
+// Runs a census: every seed of a range, for each setting asked for, split
+// over threads, each placing chunks of the range with the bulk engine.
+#ifndef ZIDAZA_CENSUS_CENSUS_RUN_H
+#define ZIDAZA_CENSUS_CENSUS_RUN_H
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "census/census_figures.h"
+#include "engine/bulk_placement.h"
+
+namespace zidaza::census {
+
+struct CensusRequest {
+  std::uint32_t first = 1;
+  std::uint32_t last = 0xFFFFFFFFU;
+  // In the order in which they are reported.
+  std::vector<engine::MoreUpgrades> settings;
+  unsigned threads = 1;
+  engine::VectorUnit unit = engine::VectorUnit::baseline;
+  // The seeds that one thread places at a time.
+  std::uint32_t chunk_seeds = 1U << 16;
+};
+
+// Shared with the threads while a census runs: how many placements are done,
+// and whether to stop.
+struct CensusProgress {
+  std::atomic<std::uint64_t> placed{0};
+  // Set to stop: each thread finishes the chunk it is on and takes no other.
+  std::atomic<bool> stop{false};
+};
+
+// Runs the census and returns one Figures per setting, in the request's
+// order. After a stop, each covers the seeds from `first` that were done,
+// and is marked partial; a setting with no seed done has seeds 0.
+std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& progress);
+
+}  // namespace zidaza::census
+
+#endif  // ZIDAZA_CENSUS_CENSUS_RUN_H
