@@ -1,25 +1,20 @@
 #include "bench/textbook_placement.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "support/literal_rules.h"
+#include "support/literal_placement.h"
 
 namespace zidaza::bench {
-namespace {
-
-// The C library's own generator, seeded by the caller.
-struct CLibraryRand {
-  std::int32_t next() { return std::rand(); }
-};
-
-}  // namespace
 
 std::int32_t textbook_randomize_placement(
     std::span<engine::ItemCode, engine::NUM_LOCATIONS> placement,
     engine::MoreUpgrades more_upgrades, unsigned seed) {
   std::srand(seed);
-  CLibraryRand rand;
-  return testing::literal_randomize_placement(placement, more_upgrades, rand);
+  const testing::LiteralRun run =
+      testing::literal_placement(more_upgrades, [] { return std::rand(); });
+  std::copy(run.placement.begin(), run.placement.end(), placement.begin());
+  return run.attempts;
 }
 
 }  // namespace zidaza::bench

@@ -370,19 +370,6 @@ TEST(RandomizePlacement, PinnedSeedsGiveTheirPlacementsAfterTheirDrawsOneByOne) 
   }
 }
 
-TEST(RandomizePlacement, KnownSeedsGiveTheirPlacementsWithTheGeneratorsBlocks) {
-  // The generator hands the engine whole blocks of draws; the run must be
-  // the one that single draws give, attempt for attempt.
-  for (const Expected& e : kExpected) {
-    Placement placement = starting_items;
-    GlibcRandom generator(e.seed);
-    const std::int32_t attempts = randomize_placement(placement, e.more_upgrades, generator);
-    EXPECT_EQ(placement, e.placement) << "seed " << e.seed;
-    EXPECT_EQ(draws_of_run(attempts, e.more_upgrades), static_cast<std::int64_t>(e.draws))
-        << "seed " << e.seed;
-  }
-}
-
 TEST(RandomizePlacement, EqualsTheLiteralRun) {
   for (const MoreUpgrades more_upgrades : {kOff, kOn}) {
     for (std::uint32_t n = 0; n < 1500; ++n) {
@@ -391,12 +378,11 @@ TEST(RandomizePlacement, EqualsTheLiteralRun) {
       Placement placement = starting_items;
       GlibcRandom generator(seed);
       const std::int32_t attempts = randomize_placement(placement, more_upgrades, generator);
-      Placement literal = starting_items;
       GlibcRandom literal_generator(seed);
-      const std::int32_t literal_attempts =
-          zidaza::testing::literal_randomize_placement(literal, more_upgrades, literal_generator);
-      ASSERT_EQ(placement, literal) << "seed " << seed;
-      ASSERT_EQ(attempts, literal_attempts) << "seed " << seed;
+      const LiteralRun literal = zidaza::testing::literal_placement(
+          more_upgrades, [&literal_generator] { return literal_generator.next(); });
+      ASSERT_EQ(placement, literal.placement) << "seed " << seed;
+      ASSERT_EQ(attempts, literal.attempts) << "seed " << seed;
     }
   }
 }

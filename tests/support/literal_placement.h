@@ -18,10 +18,12 @@
 
 namespace zidaza::testing {
 
-// A placement and the number of draws it took.
+// A placement, the number of draws it took and the placement attempts made,
+// the accepted one included.
 struct LiteralRun {
   engine::Placement placement{};
   std::size_t draws = 0;
+  std::int32_t attempts = 0;
 };
 
 // Randomizes the table's starting codes as the rules state, taking every
@@ -54,6 +56,7 @@ LiteralRun literal_placement(engine::MoreUpgrades more_upgrades, Draw draw) {
     shuffle_pass();
   }
   for (;;) {
+    ++run.attempts;
     shuffle_pass();
     KeyLocations key_loc = {-1, -1, -1, -1};
     for (std::size_t i = 0; i < NUM_LOCATIONS; ++i) {

@@ -176,63 +176,6 @@ inline LiteralPlaythrough literal_playthrough(
   return result;
 }
 
-// A whole run as the rules state it, every draw one call of `source.next()`
-// (a result from 0 to 2^31 - 1, as rand() gives): with more upgrades the
-// first 11 missiles become drawn upgrades, five shuffle passes follow, then
-// attempts of one pass, the copy choice pair by pair with both of its rules,
-// and the literal check, until one is accepted. Changes `placement` in place
-// and returns the attempts made.
-template <class Source>
-std::int32_t literal_randomize_placement(
-    std::span<engine::ItemCode, engine::NUM_LOCATIONS> placement,
-    engine::MoreUpgrades more_upgrades, Source& source) {
-  using namespace engine;
-  const auto below = [&source](std::int32_t n) {
-    return static_cast<std::int32_t>(source.next()) % n;
-  };
-  const auto shuffle_pass = [&] {
-    for (std::int32_t i = 0; i < NUM_LOCATIONS; ++i) {
-      const std::int32_t r = below(NUM_LOCATIONS);
-      const ItemCode temp = placement[static_cast<std::size_t>(i)];
-      placement[static_cast<std::size_t>(i)] = placement[static_cast<std::size_t>(r)];
-      placement[static_cast<std::size_t>(r)] = temp;
-    }
-  };
-  if (more_upgrades == MoreUpgrades::on) {
-    std::int32_t replacements_left = MISSILE_REPLACEMENTS;
-    for (ItemCode& entry : placement) {
-      if (entry == ITEM_MISSILE) {
-        entry = upgrade_pool[static_cast<std::size_t>(below(NUM_UPGRADES))];
-        --replacements_left;
-      }
-      if (replacements_left <= 0) {
-        break;
-      }
-    }
-  }
-  for (int pass = 0; pass < SHUFFLE_PASSES; ++pass) {
-    shuffle_pass();
-  }
-  for (std::int32_t attempts = 1;; ++attempts) {
-    shuffle_pass();
-    KeyLocations key_loc = {-1, -1, -1, -1};
-    for (std::int32_t i = 0; i < NUM_LOCATIONS; ++i) {
-      for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-        const std::int32_t r = below(NUM_LOCATIONS);
-        if (placement[static_cast<std::size_t>(r)] == key_items[k]) {
-          key_loc[k] = r;
-        }
-        if (placement[static_cast<std::size_t>(i)] == key_items[k] && key_loc[k] == -1) {
-          key_loc[k] = i;
-        }
-      }
-    }
-    if (literal_check(key_loc).accepted == 1) {
-      return attempts;
-    }
-  }
-}
-
 }  // namespace zidaza::testing
 
 #endif  // ZIDAZA_TESTS_SUPPORT_LITERAL_RULES_H
