@@ -1,8 +1,6 @@
 #include "census/census_driver.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +21,8 @@
 #include "census/census_json.h"
 #include "census/census_run.h"
 #include "census/census_svg.h"
+#include "files/platform.h"
+#include "files/replacing.h"
 
 namespace zidaza::census {
 namespace {
@@ -127,7 +127,7 @@ std::string read_options(std::span<char*> args, Options& options) {
   return "";
 }
 
-// A file of the output, made in a temporary file beside it and renamed into
+// A file of the output, made in a temporary file beside it and put in its
 // place only when it is whole, so that it is written whole or not at all.
 class OutputFile {
  public:
@@ -135,59 +135,41 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-    if (!temp_.empty()) {
-      unlink(temp_.c_str());
+    if (temporary_) {
+      files::close_file(temporary_->descriptor);
+      files::remove_file(temporary_->path);
     }
   }
 
   // Creates the temporary file; the message on failure, else "". Done
   // before the census, so that a long run does not end with nowhere to go.
   std::string open() {
-    std::string pattern = path_ + ".tmp-XXXXXX";
-    fd_ = mkstemp(pattern.data());
-    if (fd_ < 0) {
-      return "cannot create " + pattern + ": " + std::strerror(errno);
+    temporary_ = files::create_temporary_beside(path_);
+    if (!temporary_) {
+      return "cannot create a file beside " + path_ + ": " + std::strerror(errno);
     }
-    temp_ = pattern;
     return "";
   }
 
-  // Writes `text` whole and renames the file into place; the message on
-  // failure, else "".
+  // Writes `text` whole and puts the file in place; the message on failure,
+  // else "".
   std::string commit(const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-      const ssize_t n = write(fd_, text.data() + written, text.size() - written);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        return "cannot write " + path_ + ": " + std::strerror(errno);
-      }
-      written += static_cast<std::size_t>(n);
+    const std::optional<files::FileStatus> existing =
+        files::file_status(path_, files::Links::no_follow);
+    const files::ReplaceResult result = files::write_and_replace(
+        {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, *temporary_, path_,
+        existing && existing->kind == files::FileKind::regular ? &*existing : nullptr);
+    // write_and_replace closes the file, and removes it on failure.
+    temporary_.reset();
+    if (!result.done) {
+      return "cannot write " + path_ + ": " + std::strerror(result.cause);
     }
-    if (fchmod(fd_, 0644) != 0 || fsync(fd_) != 0) {
-      return "cannot write " + path_ + ": " + std::strerror(errno);
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) {
-      return "cannot write " + path_ + ": " + std::strerror(errno);
-    }
-    if (rename(temp_.c_str(), path_.c_str()) != 0) {
-      return "cannot write " + path_ + ": " + std::strerror(errno);
-    }
-    temp_.clear();
     return "";
   }
 
  private:
   std::string path_;
-  std::string temp_;
-  int fd_ = -1;
+  std::optional<files::TemporaryFile> temporary_;
 };
 
 // Set by the handler of Ctrl-C.
@@ -322,9 +304,9 @@ void print_summary(const std::vector<Figures>& runs, const KeyLocationChoices& c
   }
 }
 
-ExitStatus fail(const std::string& message) {
+core::ExitStatus fail(const std::string& message) {
   std::fprintf(stderr, "zidaza-census: %s\n", message.c_str());
-  return ExitStatus::failure;
+  return core::ExitStatus::failure;
 }
 
 // Reads the census files and adds up the runs of each setting, which must
@@ -378,16 +360,16 @@ std::string merge_files(const std::vector<std::string>& names, std::vector<Figur
 
 }  // namespace
 
-ExitStatus run(std::span<char*> args) {
+core::ExitStatus run(std::span<char*> args) {
   Options options;
   const std::string fault = read_options(args, options);
   if (!fault.empty()) {
     std::fprintf(stderr, "zidaza-census: %s\n%s", fault.c_str(), kUsage);
-    return ExitStatus::failure;
+    return core::ExitStatus::failure;
   }
   if (options.help) {
     std::printf("%s", kUsage);
-    return ExitStatus::success;
+    return core::ExitStatus::success;
   }
   // Where the figures go is settled first: a census can take half an hour.
   std::optional<OutputFile> json_file;
@@ -440,7 +422,7 @@ ExitStatus run(std::span<char*> args) {
   }
   const bool partial =
       std::any_of(runs.begin(), runs.end(), [](const Figures& f) { return f.partial; });
-  return partial ? ExitStatus::interrupted : ExitStatus::success;
+  return partial ? core::ExitStatus::interrupted : core::ExitStatus::success;
 }
 
 }  // namespace zidaza::census

@@ -9,6 +9,9 @@ enum class ExitStatus : int {
   success = 0,
   // The run could not be done; nothing broken was written.
   failure = 1,
+  // zidaza-census stopped by Ctrl-C: the figures of the finished part were
+  // printed and written, marked partial.
+  interrupted = 130,
 };
 
 }  // namespace zidaza::core
