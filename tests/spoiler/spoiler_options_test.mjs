@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 import { apply_ips } from '../support/ips_apply.mjs';
+import { check, expect, report } from '../support/checks.mjs';
 
 function read_options(argv) {
   const options = {};
@@ -93,26 +94,8 @@ function zidaza_image(dir, args) {
   return readFileSync(path.join(dir, written[1]));
 }
 
-function expect(condition, message) {
-  if (!condition) {
-    throw new Error(message);
-  }
-}
-
 const seed_line = (text) => (/^Your seed number is: -?\d+$/m.exec(text) || [null])[0];
 const check_code = (text) => (/^Check code: ([0-9A-F]{8})$/m.exec(text) || [null, null])[1];
-
-const results = [];
-async function check(title, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`ok - ${title}`);
-  } catch (error) {
-    results.push(false);
-    console.log(`not ok - ${title}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
-  }
-}
 
 // zidaza's argument lists, each shown by the spoiler as the layout zidaza
 // writes: the CSV's items are the image's bytes, and the seed line is the
@@ -327,8 +310,7 @@ await check('--help lists every word on standard output', () => {
     && unknown.err.endsWith(shown.out), `--cvs: ${unknown.err}`);
 });
 
-const failed = results.filter((ok) => !ok).length;
-console.log(`${results.length - failed} passed, ${failed} failed`);
+const failed = report();
 if (failed === 0) {
   rmSync(scratch, { recursive: true, force: true });
 } else {

@@ -18,6 +18,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { check, expect, report } from '../support/checks.mjs';
 import { racing_checks } from './racing_checks.mjs';
 
 const SKIPPED = 77;
@@ -285,12 +286,6 @@ function console_args({ seed, more_upgrades, save_seed }) {
   return args;
 }
 
-function expect(condition, message) {
-  if (!condition) {
-    throw new Error(message);
-  }
-}
-
 function same_bytes(a, b) {
   return a.length === b.length && Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 }
@@ -354,18 +349,6 @@ const accepted_cases = [
   { title: 'smallest image that holds every location', seed: '2', more_upgrades: true, save_seed: false,
     image: make_image(LARGEST_ROM_OFFSET + 1), warned: true },
 ];
-
-const results = [];
-async function check(title, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`ok - ${title}`);
-  } catch (error) {
-    results.push(false);
-    console.log(`not ok - ${title}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
-  }
-}
 
 try {
   for (const c of accepted_cases) {
@@ -464,7 +447,4 @@ try {
   rmSync(scratch, { recursive: true, force: true });
 }
 
-const passed = results.filter(Boolean).length;
-const failed = results.length - passed;
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+process.exit(report() === 0 ? 0 : 1);
