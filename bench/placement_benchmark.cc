@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/textbook_placement.h"
-#include "engine/bulk_placement.h"
+#include "bulk/bulk_placement.h"
 #include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
@@ -62,9 +62,9 @@ void textbook_placements(benchmark::State& state) {
 
 // The bulk engine over 8,192 consecutive seeds from 1 + 2^31 onwards, all
 // handed to a sink that only counts them.
-class CountingSink final : public engine::PlacementSink {
+class CountingSink final : public bulk::PlacementSink {
  public:
-  void take(std::span<const engine::PlacedSeed> placed) override {
+  void take(std::span<const bulk::PlacedSeed> placed) override {
     count += placed.size();
     if (!placed.empty()) {
       benchmark::DoNotOptimize(placed.back().placement);
@@ -76,11 +76,11 @@ class CountingSink final : public engine::PlacementSink {
 constexpr std::uint32_t kBulkFirst = 2147483649U;
 constexpr std::uint32_t kBulkSeeds = 8192;
 
-void bulk_placements(benchmark::State& state, engine::VectorUnit unit) {
+void bulk_placements(benchmark::State& state, bulk::VectorUnit unit) {
   const MoreUpgrades more_upgrades = upgrades_of(state);
   for (auto _ : state) {
     CountingSink sink;
-    engine::place_seeds(kBulkFirst, kBulkFirst + kBulkSeeds - 1, more_upgrades, sink, unit);
+    bulk::place_seeds(kBulkFirst, kBulkFirst + kBulkSeeds - 1, more_upgrades, sink, unit);
     benchmark::DoNotOptimize(sink.count);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBulkSeeds));
@@ -169,13 +169,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("more_upgrades %s: engine %.0f, textbook %.0f placements/s: %.1f times\n",
                     upgrades, engine, textbook, engine / textbook);
       }
-      for (const zidaza::engine::VectorUnit unit : zidaza::engine::usable_vector_units()) {
-        const char* name = zidaza::engine::vector_unit_name(unit);
+      for (const zidaza::bulk::VectorUnit unit : zidaza::bulk::usable_vector_units()) {
+        const char* name = zidaza::bulk::vector_unit_name(unit);
         const double bulk = rate_of(std::string("bulk_") + name + suffix);
         if (engine > 0 && bulk > 0) {
           std::printf(
               "more_upgrades %s: bulk engine (%s) %.0f placements/s: %.1f times the engine\n",
-              upgrades, engine::vector_unit_name(unit), bulk, bulk / engine);
+              upgrades, bulk::vector_unit_name(unit), bulk, bulk / engine);
         }
       }
       for (const char* bare : {"reduced_draws", "unreduced_draws"}) {
@@ -254,9 +254,9 @@ int main(int argc, char** argv) {
         ->Arg(1)
         ->Unit(benchmark::kMillisecond);
   }
-  for (const zidaza::engine::VectorUnit unit : zidaza::engine::usable_vector_units()) {
+  for (const zidaza::bulk::VectorUnit unit : zidaza::bulk::usable_vector_units()) {
     benchmark::RegisterBenchmark(
-        (std::string("bulk_") + zidaza::engine::vector_unit_name(unit)).c_str(), bulk_placements,
+        (std::string("bulk_") + zidaza::bulk::vector_unit_name(unit)).c_str(), bulk_placements,
         unit)
         ->ArgName("more_upgrades")
         ->Arg(0)

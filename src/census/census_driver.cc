@@ -400,7 +400,7 @@ core::ExitStatus run(std::span<char*> args) {
     request.settings = options.settings;
     request.threads =
         options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
-    request.unit = engine::widest_vector_unit();
+    request.unit = bulk::widest_vector_unit();
     catch_interrupts();
     const auto start = std::chrono::steady_clock::now();
     runs = run_with_progress(request);

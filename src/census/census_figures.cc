@@ -31,7 +31,7 @@ std::uint64_t seed_hash(std::uint32_t seed, engine::MoreUpgrades upgrades,
   return hash;
 }
 
-void add_seed(Figures& figures, const engine::PlacedSeed& placed) {
+void add_seed(Figures& figures, const bulk::PlacedSeed& placed) {
   const auto attempts = static_cast<std::size_t>(placed.attempts);
   if (figures.attempts.size() <= attempts) {
     figures.attempts.resize(attempts + 1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bulk_placement.h"
+#include "bulk/bulk_placement.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
 #include "engine/playthrough.h"
@@ -64,7 +64,7 @@ std::uint64_t seed_hash(std::uint32_t seed, engine::MoreUpgrades upgrades,
 
 // Counts one placed seed into `figures` (any order; the range is the
 // caller's).
-void add_seed(Figures& figures, const engine::PlacedSeed& placed);
+void add_seed(Figures& figures, const bulk::PlacedSeed& placed);
 
 // Adds the counts of `from` into `into`, leaving the range alone.
 void add_counts(Figures& into, const Figures& from);

@@ -7,12 +7,12 @@ namespace zidaza::census {
 namespace {
 
 // Counts what one thread places, for one setting at a time.
-class FigureSink final : public engine::PlacementSink {
+class FigureSink final : public bulk::PlacementSink {
  public:
   FigureSink(Figures& figures, CensusProgress& progress) : figures_(figures), progress_(progress) {}
 
-  void take(std::span<const engine::PlacedSeed> placed) override {
-    for (const engine::PlacedSeed& seed : placed) {
+  void take(std::span<const bulk::PlacedSeed> placed) override {
+    for (const bulk::PlacedSeed& seed : placed) {
       add_seed(figures_, seed);
     }
     progress_.placed.fetch_add(placed.size(), std::memory_order_relaxed);
@@ -58,7 +58,7 @@ std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& pr
         const std::uint64_t first = request.first + chunk * chunk_seeds;
         const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
         FigureSink sink(per_thread[t][s], progress);
-        engine::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
+        bulk::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
                             request.settings[s], sink, request.unit);
       }
     });

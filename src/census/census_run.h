@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "census/census_figures.h"
-#include "engine/bulk_placement.h"
+#include "bulk/bulk_placement.h"
 
 namespace zidaza::census {
 
@@ -18,7 +18,7 @@ struct CensusRequest {
   // In the order in which they are reported.
   std::vector<engine::MoreUpgrades> settings;
   unsigned threads = 1;
-  engine::VectorUnit unit = engine::VectorUnit::baseline;
+  bulk::VectorUnit unit = bulk::VectorUnit::baseline;
   // The seeds that one thread places at a time.
   std::uint32_t chunk_seeds = 1U << 16;
 };

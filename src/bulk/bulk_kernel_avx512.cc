@@ -2,7 +2,7 @@
 // Only this file's own code is built for AVX-512 (the headers before the
 // target region stay baseline code), so that nothing built here can be
 // picked by the linker for code that runs without it.
-#include "engine/bulk_kernel.h"
+#include "bulk/bulk_kernel.h"
 
 #if defined(ZIDAZA_BULK_X86)
 #include <immintrin.h>
@@ -21,9 +21,9 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "engine/bulk_lanes.h"
+#include "bulk/bulk_lanes.h"
 
-namespace zidaza::engine::bulk_detail {
+namespace zidaza::bulk::detail {
 namespace {
 
 struct Avx512Form : PortableForm<16> {
@@ -104,7 +104,7 @@ void place_seeds_avx512(std::uint32_t first, std::uint32_t last, MoreUpgrades mo
   place_with<Avx512Form>(first, last, more_upgrades, sink);
 }
 
-}  // namespace zidaza::engine::bulk_detail
+}  // namespace zidaza::bulk::detail
 
 #if defined(__clang__)
 #pragma clang attribute pop

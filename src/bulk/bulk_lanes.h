@@ -15,12 +15,12 @@
 // inside that form's target region: everything here has internal linkage,
 // so that each form's code stays its own and no vector instruction leaks
 // into code that the others share.
-#ifndef ZIDAZA_ENGINE_BULK_LANES_H
-#define ZIDAZA_ENGINE_BULK_LANES_H
+#ifndef ZIDAZA_BULK_BULK_LANES_H
+#define ZIDAZA_BULK_BULK_LANES_H
 
-#include "engine/bulk_kernel.h"
+#include "bulk/bulk_kernel.h"
 
-namespace zidaza::engine::bulk_detail {
+namespace zidaza::bulk::detail {
 namespace {
 
 // The remainder below 7 of a draw (below 2^31), by a multiplication: for
@@ -466,6 +466,6 @@ void place_with(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgra
 }
 
 }  // namespace
-}  // namespace zidaza::engine::bulk_detail
+}  // namespace zidaza::bulk::detail
 
-#endif  // ZIDAZA_ENGINE_BULK_LANES_H
+#endif  // ZIDAZA_BULK_BULK_LANES_H

@@ -2,8 +2,8 @@
 // constant tables they work from, and every header that the forms' common
 // source (bulk_lanes.h) needs, so that a form's file can include them all
 // before it switches on its vector unit.
-#ifndef ZIDAZA_ENGINE_BULK_KERNEL_H
-#define ZIDAZA_ENGINE_BULK_KERNEL_H
+#ifndef ZIDAZA_BULK_BULK_KERNEL_H
+#define ZIDAZA_BULK_BULK_KERNEL_H
 
 #include <array>
 #include <bit>
@@ -14,14 +14,17 @@
 #include <span>
 #include <type_traits>
 
-#include "engine/bulk_placement.h"
+#include "bulk/bulk_placement.h"
 #include "engine/glibc_random.h"
 #include "engine/location_table.h"
 #include "engine/placement.h"
 #include "engine/playthrough.h"
 #include "engine/reachability.h"
 
-namespace zidaza::engine::bulk_detail {
+namespace zidaza::bulk::detail {
+
+// The forms work on the engine's own table and constants throughout.
+using namespace zidaza::engine;
 
 // The locations of the missiles that the missile replacement turns into
 // upgrades: the first MISSILE_REPLACEMENTS of the table's own column, which
@@ -153,6 +156,6 @@ void place_seeds_avx2(std::uint32_t first, std::uint32_t last, MoreUpgrades more
 void place_seeds_avx512(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
                         PlacementSink& sink);
 
-}  // namespace zidaza::engine::bulk_detail
+}  // namespace zidaza::bulk::detail
 
-#endif  // ZIDAZA_ENGINE_BULK_KERNEL_H
+#endif  // ZIDAZA_BULK_BULK_KERNEL_H

@@ -2,7 +2,7 @@
 // Only this file's own code is built for AVX2 (the headers before the
 // target region stay baseline code), so that nothing built here can be
 // picked by the linker for code that runs without AVX2.
-#include "engine/bulk_kernel.h"
+#include "bulk/bulk_kernel.h"
 
 #if defined(ZIDAZA_BULK_X86)
 #include <immintrin.h>
@@ -14,9 +14,9 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "engine/bulk_lanes.h"
+#include "bulk/bulk_lanes.h"
 
-namespace zidaza::engine::bulk_detail {
+namespace zidaza::bulk::detail {
 namespace {
 
 struct Avx2Form : PortableForm<8> {
@@ -104,7 +104,7 @@ void place_seeds_avx2(std::uint32_t first, std::uint32_t last, MoreUpgrades more
   place_with<Avx2Form>(first, last, more_upgrades, sink);
 }
 
-}  // namespace zidaza::engine::bulk_detail
+}  // namespace zidaza::bulk::detail
 
 #if defined(__clang__)
 #pragma clang attribute pop

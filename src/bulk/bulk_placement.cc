@@ -1,10 +1,10 @@
-#include "engine/bulk_placement.h"
+#include "bulk/bulk_placement.h"
 
 #include <array>
 
-#include "engine/bulk_kernel.h"
+#include "bulk/bulk_kernel.h"
 
-namespace zidaza::engine {
+namespace zidaza::bulk {
 namespace {
 
 // The usable units, widest first, found once.
@@ -70,15 +70,15 @@ int vector_unit_lanes(VectorUnit unit) {
   return 4;
 }
 
-void place_seeds(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
+void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
                  PlacementSink& sink, VectorUnit unit) {
   switch (unit) {
 #if defined(ZIDAZA_BULK_X86)
     case VectorUnit::avx512:
-      bulk_detail::place_seeds_avx512(first, last, more_upgrades, sink);
+      detail::place_seeds_avx512(first, last, more_upgrades, sink);
       return;
     case VectorUnit::avx2:
-      bulk_detail::place_seeds_avx2(first, last, more_upgrades, sink);
+      detail::place_seeds_avx2(first, last, more_upgrades, sink);
       return;
 #else
     case VectorUnit::avx512:
@@ -87,12 +87,12 @@ void place_seeds(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgr
     case VectorUnit::baseline:
       break;
   }
-  bulk_detail::place_seeds_baseline(first, last, more_upgrades, sink);
+  detail::place_seeds_baseline(first, last, more_upgrades, sink);
 }
 
-void place_seeds(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
+void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
                  PlacementSink& sink) {
   place_seeds(first, last, more_upgrades, sink, widest_vector_unit());
 }
 
-}  // namespace zidaza::engine
+}  // namespace zidaza::bulk

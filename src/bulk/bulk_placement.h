@@ -1,8 +1,8 @@
 // Placements of many seeds at once, each exactly the one randomize_placement
 // gives for that seed: runs of several seeds are made side by side, one per
 // lane of the widest vector unit that the processor has.
-#ifndef ZIDAZA_ENGINE_BULK_PLACEMENT_H
-#define ZIDAZA_ENGINE_BULK_PLACEMENT_H
+#ifndef ZIDAZA_BULK_BULK_PLACEMENT_H
+#define ZIDAZA_BULK_BULK_PLACEMENT_H
 
 #include <cstdint>
 #include <span>
@@ -10,14 +10,14 @@
 #include "engine/location_table.h"
 #include "engine/placement.h"
 
-namespace zidaza::engine {
+namespace zidaza::bulk {
 
 // One seed's run: its placement and the placement attempts it took, the
 // accepted one included.
 struct PlacedSeed {
   std::uint32_t seed = 0;
   std::int32_t attempts = 0;
-  Placement placement{};
+  engine::Placement placement{};
 };
 
 // Receives the placed seeds of a range, a few at a time.
@@ -53,13 +53,13 @@ int vector_unit_lanes(VectorUnit unit);
 // Places every seed from `first` to `last` (both included, first <= last;
 // seed 0 acts as 1, as srand's does), handing each to `sink`, with `unit`
 // (which must be usable). Memory does not grow with the range.
-void place_seeds(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
+void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
                  PlacementSink& sink, VectorUnit unit);
 
 // The same with the widest usable unit.
-void place_seeds(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
+void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
                  PlacementSink& sink);
 
-}  // namespace zidaza::engine
+}  // namespace zidaza::bulk
 
-#endif  // ZIDAZA_ENGINE_BULK_PLACEMENT_H
+#endif  // ZIDAZA_BULK_BULK_PLACEMENT_H

@@ -1,4 +1,4 @@
-#include "engine/bulk_placement.h"
+#include "bulk/bulk_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,13 @@
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
 
-namespace zidaza::engine {
+namespace zidaza::bulk {
 namespace {
+
+using engine::MoreUpgrades;
+using engine::GlibcRandom;
+using engine::Placement;
+using engine::starting_items;
 
 // Keeps every placed seed of a range, and how often each came.
 class Collect final : public PlacementSink {
@@ -111,4 +116,4 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{4294967295U - 249999U, 4294967295U}));
 
 }  // namespace
-}  // namespace zidaza::engine
+}  // namespace zidaza::bulk

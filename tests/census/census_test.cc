@@ -28,7 +28,7 @@ Figures slow_figures(std::uint32_t first, std::uint32_t last, MoreUpgrades upgra
   figures.last = last;
   figures.upgrades = upgrades;
   for (std::uint64_t seed = first; seed <= last; ++seed) {
-    engine::PlacedSeed placed;
+    bulk::PlacedSeed placed;
     placed.seed = static_cast<std::uint32_t>(seed);
     placed.placement = engine::starting_items;
     engine::GlibcRandom generator(placed.seed);
@@ -66,7 +66,7 @@ std::vector<Figures> census_of(std::uint32_t first, std::uint32_t last, unsigned
   request.settings = {MoreUpgrades::off, MoreUpgrades::on};
   request.threads = threads;
   request.chunk_seeds = chunk_seeds;
-  request.unit = engine::widest_vector_unit();
+  request.unit = bulk::widest_vector_unit();
   CensusProgress progress;
   return run_census(request, progress);
 }
@@ -116,8 +116,8 @@ TEST(Census, HashChangesWhenTwoSeedsSwapTheirPlacements) {
   Figures figures = slow_figures(5, 6, MoreUpgrades::off);
   const std::uint64_t hash = figures.placement_hash;
   Figures swapped;
-  engine::PlacedSeed five{5, 1, engine::placement_for_seed(6, MoreUpgrades::off)};
-  engine::PlacedSeed six{6, 1, engine::placement_for_seed(5, MoreUpgrades::off)};
+  bulk::PlacedSeed five{5, 1, engine::placement_for_seed(6, MoreUpgrades::off)};
+  bulk::PlacedSeed six{6, 1, engine::placement_for_seed(5, MoreUpgrades::off)};
   add_seed(swapped, five);
   add_seed(swapped, six);
   EXPECT_NE(swapped.placement_hash, hash);
