@@ -59,7 +59,7 @@ std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& pr
         const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
         FigureSink sink(per_thread[t][s], progress);
         bulk::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
-                            request.settings[s], sink, request.unit);
+                          request.settings[s], sink, request.unit);
       }
     });
   }

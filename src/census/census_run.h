@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "census/census_figures.h"
 #include "bulk/bulk_placement.h"
+#include "census/census_figures.h"
 
 namespace zidaza::census {
 

@@ -12,8 +12,8 @@
 namespace zidaza::bulk {
 namespace {
 
-using engine::MoreUpgrades;
 using engine::GlibcRandom;
+using engine::MoreUpgrades;
 using engine::Placement;
 using engine::starting_items;
 
