@@ -111,6 +111,9 @@ class ReplacingFile {
  private:
   enum class Method { unsettled, temporary, in_place, direct, finished };
 
+  // Makes the temporary file beside `target` and holds it; false, with
+  // errno set, when it cannot be made.
+  bool use_temporary_beside(const std::filesystem::path& target);
   WriteResult commit_temporary(std::span<const unsigned char> bytes);
   WriteResult commit_in_place(std::span<const unsigned char> bytes);
   WriteResult commit_direct(std::span<const unsigned char> bytes);
