@@ -192,7 +192,7 @@ run "zq.nes a FIFO with no writer" 'mkfifo zq.nes' timeout 10 "$Z" 42
 run "zq.nes -> /dev/urandom" 'ln -s /dev/urandom zq.nes' timeout 10 "$Z" 42
 run "zq.nes grows while it is read" 'img 131088' bash -c "
   strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -P \"\$PWD/zq.nes\" -e trace=read \
-    -e inject=read:delay_enter=2s:when=1 $Z 42 & sleep 1; printf B >>zq.nes; wait"
+    -e inject=read:delay_enter=2s:when=1 $Z 42 & pid=\$!; sleep 1; printf B >>zq.nes; wait \$pid"
 # Outputs that are no place for a file, or where the rename is refused.
 LOOP='img 131088; L=$(losetup -f --show zq.nes) && echo "$L" >../loop.$$ && ln -s "$L"'
 unloop() { echo "$1; s=\$?; losetup -d \$(cat ../loop.*); rm -f ../loop.*; exit \$s"; }
@@ -201,7 +201,11 @@ run "zqr.nes a FIFO with no reader" 'img 131088; mkfifo zqr.nes' timeout 10 "$Z"
 run "another user's zqr.nes (666) in a sticky directory" \
   'img 131088; previous; chmod 666 zqr.nes; chmod 1777 .' "${NOBODY[@]}" "$Z" 42
 # The first 100 temporary names the run will try are taken.
-TAKE="touch zqr.nes.zidaza-\$\$-{0..99}.tmp; exec $Z 42"
+# The 100 names are counted, then removed, so that the listing stays short.
+taken() { echo "bash -c 'touch $1.zidaza-\$\$-{0..99}.tmp; exec $2'; s=\$?
+  echo \"\$(ls $1.zidaza-*.tmp | wc -l) names taken, \$(find . -name '*.tmp' -size +0c | wc -l) of them not empty\"
+  rm -f $1.zidaza-*.tmp; exit \$s"; }
+TAKE=$(taken zqr.nes "$Z 42")
 run "100 temporary names taken" 'img 131088' bash -c "$TAKE"
 run "100 temporary names taken, previous zqr.nes" 'img 131088; previous; ln zqr.nes keep.nes' \
   bash -c "$TAKE"
@@ -242,7 +246,7 @@ for l in 0 1; do
     bash -c "trap - XFSZ; ulimit -f $l; exec $S 42 --ips p.ips"
 done
 run "spoiler: 100 temporary names taken" 'img 131088' \
-  bash -c "touch p.ips.zidaza-\$\$-{0..99}.tmp; exec $S 42 --check-code --ips p.ips"
+  bash -c "$(taken p.ips "$S 42 --check-code --ips p.ips")"
 run "spoiler: --ips twice" 'img 131088' "$S" 42 --ips a.ips --ips b.ips
 run "spoiler: --image twice" 'img 131088' "$S" --image zq.nes --image zq.nes
 for words in --help --version 42; do
