@@ -5,9 +5,10 @@
 #   tools/check_devices.sh before   records them in ${ZIDAZA_DEVICES_RECORD}
 #   tools/check_devices.sh after    compares them with the record; exit 1 when
 #                                   any changed, naming what did
-# The record is build/devices.before unless ZIDAZA_DEVICES_RECORD is set.
+# The record lies outside the build trees, which CI removes between the two:
+# ${TMPDIR:-/tmp}/zidaza-devices.before unless ZIDAZA_DEVICES_RECORD is set.
 set -eu
-record=${ZIDAZA_DEVICES_RECORD:-build/devices.before}
+record=${ZIDAZA_DEVICES_RECORD:-${TMPDIR:-/tmp}/zidaza-devices.before}
 describe() { stat -c '%n type %F, mode %a, owner %u:%g, device %t:%T' /dev/null /dev/full; }
 case "${1:-}" in
   before)
