@@ -27,8 +27,7 @@ std::string image_size_refusal(std::int64_t size, std::string_view name, FrontEn
   }
   return file + " is too small to be the expected cartridge image: it has " + bytes +
          " bytes, and it must have more than " + most_refused +
-         " to hold every item location (the expected image has " + expected +
-         "). Nothing written.";
+         " to hold every item location (the expected image has " + expected + "). Nothing written.";
 }
 
 }  // namespace zidaza::core
