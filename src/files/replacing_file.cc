@@ -145,10 +145,10 @@ WriteResult ReplacingFile::settle(std::span<const FileId> inputs) {
   }
   // The open file is what counts, should the name have changed meanwhile.
   const std::optional<FileStatus> opened = descriptor_status(descriptor_);
-  const WriteFailure refusal = !opened                                   ? WriteFailure::open
-                               : is_input(opened->id, inputs)            ? WriteFailure::input
+  const WriteFailure refusal = !opened                                  ? WriteFailure::open
+                               : is_input(opened->id, inputs)           ? WriteFailure::input
                                : opened->kind == FileKind::block_device ? WriteFailure::block_device
-                                                                         : WriteFailure::none;
+                                                                        : WriteFailure::none;
   if (refusal != WriteFailure::none) {
     const int cause = errno;
     close_file(descriptor_);
