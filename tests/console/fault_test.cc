@@ -6,9 +6,11 @@
 // (or, after a kill, the run's recognisable temporary file).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -587,11 +589,31 @@ const auto kCaseName = [](const auto& param_info) { return std::string(param_inf
 INSTANTIATE_TEST_SUITE_P(InputFaults, Outputs, ::testing::ValuesIn(input_cases()), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Faults, Outputs, ::testing::ValuesIn(output_cases()), kCaseName);
 
+// The number /proc/PID/syscall shows for openat.
+#if defined(__aarch64__)
+constexpr long kOpenatCall = 56;
+#else
+constexpr long kOpenatCall = 257;
+#endif
+
 TEST_F(Faults, AFifoIsWrittenAsItIs) {
   SKIP_UNLESS_NATIVE_POSIX();
   ASSERT_EQ(::mkfifo((dir_ / "zqr.nes").c_str(), 0644), 0) << std::strerror(errno);
   Bytes received;
-  std::thread reader([&] { received = read_file(dir_ / "zqr.nes"); });
+  std::atomic<pid_t> reader_id{0};
+  std::thread reader([&] {
+    reader_id = static_cast<pid_t>(::syscall(SYS_gettid));
+    received = read_file(dir_ / "zqr.nes");
+  });
+  // The program opens the FIFO without waiting for a reader, so the reader
+  // must be waiting in its open first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::ifstream in("/proc/self/task/" + std::to_string(reader_id.load()) + "/syscall");
+    long number = -1;
+    waiting = reader_id.load() != 0 && in >> number && number == kOpenatCall;
+  }
   const RunResult result = run_program({"42"}, dir_.path());
   reader.join();
   EXPECT_EQ(result.status, 0);
