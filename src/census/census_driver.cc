@@ -22,7 +22,7 @@
 #include "census/census_run.h"
 #include "census/census_svg.h"
 #include "files/platform.h"
-#include "files/replacing.h"
+#include "files/replacing_file.h"
 
 namespace zidaza::census {
 namespace {
@@ -127,50 +127,37 @@ std::string read_options(std::span<char*> args, Options& options) {
   return "";
 }
 
-// A file of the output, made in a temporary file beside it and put in its
-// place only when it is whole, so that it is written whole or not at all.
-class OutputFile {
- public:
-  explicit OutputFile(std::string path) : path_(std::move(path)) {}
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() {
-    if (temporary_) {
-      files::close_file(temporary_->descriptor);
-      files::remove_file(temporary_->path);
+// Why the file `path` could not be written, with what was left, as the
+// message of a failed run.
+std::string write_failure(const files::WriteResult& result, const std::string& path) {
+  switch (result.failure) {
+    case files::WriteFailure::input:
+      return path + " is one of the census files read, which are never written over";
+    case files::WriteFailure::block_device:
+      return "cannot write " + path + ": it is a block device; nothing written";
+    case files::WriteFailure::rename:
+      return "cannot write " + path + ": the rename was refused (" + std::strerror(result.cause) +
+             "), so the complete file was removed";
+    case files::WriteFailure::open:
+    case files::WriteFailure::write:
+    case files::WriteFailure::none:
+      break;
+  }
+  return "cannot write " + path + ": " + std::strerror(result.cause);
+}
+
+// The identities of the files that `paths` name, which no output may lead
+// to; a file that cannot be examined is left for its reading to report.
+std::vector<files::FileId> input_ids(const std::vector<std::string>& paths) {
+  std::vector<files::FileId> ids;
+  for (const std::string& path : paths) {
+    const std::optional<files::FileStatus> status = files::file_status(path, files::Links::follow);
+    if (status && status->kind != files::FileKind::missing) {
+      ids.push_back(status->id);
     }
   }
-
-  // Creates the temporary file; the message on failure, else "". Done
-  // before the census, so that a long run does not end with nowhere to go.
-  std::string open() {
-    temporary_ = files::create_temporary_beside(path_);
-    if (!temporary_) {
-      return "cannot create a file beside " + path_ + ": " + std::strerror(errno);
-    }
-    return "";
-  }
-
-  // Writes `text` whole and puts the file in place; the message on failure,
-  // else "".
-  std::string commit(const std::string& text) {
-    const std::optional<files::FileStatus> existing =
-        files::file_status(path_, files::Links::no_follow);
-    const files::ReplaceResult result = files::write_and_replace(
-        {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, *temporary_, path_,
-        existing && existing->kind == files::FileKind::regular ? &*existing : nullptr);
-    // write_and_replace closes the file, and removes it on failure.
-    temporary_.reset();
-    if (!result.done) {
-      return "cannot write " + path_ + ": " + std::strerror(result.cause);
-    }
-    return "";
-  }
-
- private:
-  std::string path_;
-  std::optional<files::TemporaryFile> temporary_;
-};
+  return ids;
+}
 
 // Set by the handler of Ctrl-C.
 volatile sig_atomic_t g_interrupted = 0;
@@ -372,18 +359,19 @@ core::ExitStatus run(std::span<char*> args) {
     return core::ExitStatus::success;
   }
   // Where the figures go is settled first: a census can take half an hour.
-  std::optional<OutputFile> json_file;
-  std::optional<OutputFile> svg_file;
+  const std::vector<files::FileId> inputs = input_ids(options.merge);
+  std::optional<files::ReplacingFile> json_file;
+  std::optional<files::ReplacingFile> svg_file;
   if (!options.json.empty()) {
     json_file.emplace(options.json);
-    if (const std::string error = json_file->open(); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = json_file->settle(inputs); !result.ok()) {
+      return fail(write_failure(result, options.json));
     }
   }
   if (!options.svg.empty()) {
     svg_file.emplace(options.svg);
-    if (const std::string error = svg_file->open(); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = svg_file->settle(inputs); !result.ok()) {
+      return fail(write_failure(result, options.svg));
     }
   }
 
@@ -410,14 +398,18 @@ core::ExitStatus run(std::span<char*> args) {
   const KeyLocationChoices choices = count_key_location_choices();
   print_summary(runs, choices, seconds);
   std::fflush(stdout);
+  const auto commit = [](files::ReplacingFile& file, const std::string& text) {
+    return file.commit({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+  };
   if (json_file) {
-    if (const std::string error = json_file->commit(census_json(runs, choices)); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = commit(*json_file, census_json(runs, choices));
+        !result.ok()) {
+      return fail(write_failure(result, options.json));
     }
   }
   if (svg_file) {
-    if (const std::string error = svg_file->commit(census_svg(runs)); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = commit(*svg_file, census_svg(runs)); !result.ok()) {
+      return fail(write_failure(result, options.svg));
     }
   }
   const bool partial =
