@@ -28,8 +28,8 @@ fail() {
 command -v debootstrap >/dev/null || fail "debootstrap is missing (Debian package debootstrap)"
 
 # The first Debian archive of apt's sources (deb822 URIs: or one-line deb).
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
-  2>/dev/null | awk '
+mirror=$( (cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
+  2>/dev/null || true) | awk '
     /^URIs:/ && $2 ~ /\/debian\/?$/ { print $2; exit }
     /^deb / { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i ~ /\/debian\/?$/) { print $i; exit } }')
 [ -n "$mirror" ] || fail "no Debian archive in /etc/apt/sources.list*"

@@ -71,6 +71,9 @@ struct RunOptions {
   EnterDir enter_dir = EnterDir::as_the_user;
   // Words put in front of the program (a tracer, say), run as the same user.
   std::vector<std::string> command_prefix = {};
+  // Another of the build's programs to run (zidaza-spoiler, say); empty for
+  // program_path().
+  std::string program = {};
 };
 
 // A program that start_program started and wait_for has not collected yet.
