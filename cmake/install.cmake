@@ -9,8 +9,25 @@ if(ZIDAZA_PAGE_ENABLED)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza.1 ${PROJECT_SOURCE_DIR}/man/zidaza-spoiler.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The players' guide as README, written at install time, since it names
+# where the page and the licence land under the prefix given then.
+set(guide_page "")
+if(ZIDAZA_PAGE_ENABLED)
+  set(guide_page "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zidaza/zidaza.html")
+endif()
+install(CODE "
+  set(guide \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -DFORM=installed -DVERSION=${PROJECT_VERSION}
+                          \"-DPAGE=${guide_page}\"
+                          \"-DLICENSE=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/LICENSE\"
+                          \"-DOUT=\${guide}\" -P \"${PROJECT_SOURCE_DIR}/packaging/players_guide.cmake\"
+                  RESULT_VARIABLE guide_status)
+  if(NOT guide_status EQUAL 0)
+    message(FATAL_ERROR \"writing the players' guide \${guide} failed\")
+  endif()
+  message(STATUS \"Installing: \${guide}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${guide}\")")
 
 # The Debian package: cpack -G DEB in a release build. The programs are
 # static, so it depends on nothing.
@@ -47,6 +64,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/finish_tree.cmake)
 set(CPACK_ZIDAZA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(CPACK_ZIDAZA_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_ZIDAZA_GUIDE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/players_guide.cmake)
 set(CPACK_ZIDAZA_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_ZIDAZA_MANDIR ${CMAKE_INSTALL_MANDIR})
 include(CPack)

@@ -14,7 +14,7 @@
 #
 # Needs, beside the build's own tools: em++ and the node package acorn (the
 # page), g++-aarch64-linux-gnu, qemu-user, g++-mingw-w64-x86-64-posix,
-# lintian, zip.
+# lintian, zip, man-db (the manual pages as text for the zip).
 #
 #   tools/package.sh
 set -euo pipefail
@@ -31,7 +31,7 @@ fail() {
   echo "package.sh: $*" >&2
   exit 1
 }
-for tool in qemu-aarch64 lintian zip gzip; do
+for tool in qemu-aarch64 lintian zip gzip man col; do
   command -v "$tool" >/dev/null || fail "$tool is missing (see the list at the top of $0)"
 done
 
@@ -148,8 +148,15 @@ pack() {
 }
 
 echo "== archives"
-# Linux: the programs, the page, the manual pages, README and LICENSE side
-# by side, so that zq.nes can be put beside the programs.
+# Writes the players' guide in the form FORM (windows or linux) to FILE.
+guide() {
+  cmake -DFORM="$1" -DVERSION="$version" -DOUT="$2" -P "$root/packaging/players_guide.cmake" ||
+    fail "writing the players' guide $2 failed"
+}
+
+# Linux: the programs, the page, the manual pages, the players' guide as
+# README and LICENSE side by side, so that zq.nes can be put beside the
+# programs.
 for arch in x86_64 aarch64; do
   name=zidaza-$version-linux-$arch
   dir=$(layout_dir "$name")
@@ -157,18 +164,27 @@ for arch in x86_64 aarch64; do
   cp "$stage/bin/zidaza" "$stage/bin/zidaza-spoiler" "$dir/"
   cp "$x86/share/zidaza/zidaza.html" "$dir/"
   cp "$stage/share/man/man1/zidaza.1" "$stage/share/man/man1/zidaza-spoiler.1" "$dir/"
-  cp "$stage/share/doc/zidaza/README.md" "$stage/share/doc/zidaza/LICENSE" "$dir/"
+  cp "$stage/share/doc/zidaza/LICENSE" "$dir/"
+  guide linux "$dir/README"
   pack "$name" tar
 done
 
-# Windows: the programs, the page, the texts with CR LF line ends and the
-# launchers for a double click.
+# Windows: the programs, the page, the players' guide as README.txt, the
+# manual pages as plain text and the licence, all with CR LF line ends, and
+# the launchers for a double click.
 name=zidaza-$version-windows-x86_64
 dir=$(layout_dir "$name")
 cp "$win/bin/zidaza.exe" "$win/bin/zidaza-spoiler.exe" "$dir/"
 cp "$x86/share/zidaza/zidaza.html" "$dir/"
 crlf() { perl -pe 's/\r?\n/\r\n/' "$1" >"$2"; }
-crlf "$win/share/doc/zidaza/README.md" "$dir/README.txt"
+guide windows "$dir/README.txt"
+for page in zidaza zidaza-spoiler; do
+  # Plain ASCII text, 78 columns, without the terminal's bold and underline.
+  LC_ALL=C.UTF-8 MANWIDTH=78 man -E ascii -l "$root/man/$page.1" 2>"$out/man-$page.log" | col -bx |
+    perl -pe 's/\r?\n/\r\n/' >"$dir/$page-manual.txt"
+  [ -s "$dir/$page-manual.txt" ] && [ ! -s "$out/man-$page.log" ] ||
+    fail "the manual page $page.1 as text failed: $(cat "$out/man-$page.log")"
+done
 crlf "$win/share/doc/zidaza/LICENSE" "$dir/LICENSE.txt"
 for launcher in "$root"/packaging/windows/*.bat; do
   crlf "$launcher" "$dir/$(basename "$launcher")"

@@ -2,7 +2,8 @@
 # (CPACK_PRE_BUILD_SCRIPTS, set in cmake/install.cmake): adds what Debian
 # asks of a binary package beside the installed files.
 #  - /usr/share/doc/zidaza/copyright, holding the licence; it replaces
-#    LICENSE there, so the licence is in the package once.
+#    LICENSE there, so the licence is in the package once, and the
+#    players' guide (README) is written again to name it.
 #  - /usr/share/doc/zidaza/changelog.gz, the changelog of a native package.
 #  - the manual pages compressed with gzip -9n.
 #  - /usr/share/lintian/overrides/zidaza.
@@ -36,6 +37,21 @@ string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
 string(REPLACE "\n" "\n " license_text " ${license}")
 configure_file("${CPACK_ZIDAZA_PACKAGING_DIR}/copyright.in" "${doc}/copyright" @ONLY)
 file(REMOVE "${doc}/LICENSE")
+
+# The players' guide, naming the paths of the installed package: the
+# licence is in the copyright file now.
+set(page_path "${CPACK_PACKAGING_INSTALL_PREFIX}/share/zidaza/zidaza.html")
+if(NOT EXISTS "${CPACK_TEMPORARY_DIRECTORY}${page_path}")
+  set(page_path "")
+endif()
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -DFORM=installed "-DVERSION=${CPACK_PACKAGE_VERSION}" "-DPAGE=${page_path}"
+          "-DLICENSE=${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_ZIDAZA_DOCDIR}/copyright"
+          "-DOUT=${doc}/README" -P "${CPACK_ZIDAZA_GUIDE_SCRIPT}"
+  RESULT_VARIABLE guide_status)
+if(NOT guide_status EQUAL 0)
+  message(FATAL_ERROR "finish_tree.cmake: writing the players' guide failed: ${guide_status}")
+endif()
 
 # The changelog's date: SOURCE_DATE_EPOCH when set (tools/package.sh sets
 # the last commit's time), else now.

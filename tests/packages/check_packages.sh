@@ -5,11 +5,13 @@
 # stand-in image and arguments:
 #  1. the Linux archives, unpacked: zidaza and zidaza-spoiler, the aarch64
 #     ones under qemu-user (with nothing of the target system, since they
-#     are static), and the manual pages;
+#     are static), the manual pages and the players' guide;
 #  2. the Debian package: dpkg -i, zidaza-spoiler 42, man -w zidaza, a run of
 #     zidaza, then dpkg -r, after which nothing of it is left;
-#  3. the Windows zip under wine: zidaza.exe, and each launcher through
-#     cmd /c with its pause fed a key.
+#  3. the Windows zip under wine: zidaza.exe, each launcher through cmd /c
+#     with its pause fed a key, the players' guide and the manuals as text.
+# Each package's guide must be plain text for players, with the race line
+# that its own zidaza-spoiler confirms, naming only files that it holds.
 # The Debian package step installs into /usr, so it needs root (CI runs as
 # root), and it refuses to run when a package zidaza is installed already.
 #
@@ -74,19 +76,46 @@ expect_files() {
   [ "$listed" = "$expected" ] || fail "$dir holds: $(echo $listed); expected: $(echo $expected)"
 }
 
+# Fails unless the players' guide FILE is written for players: plain ASCII,
+# nothing about building or the repository, and every file it names (a
+# bare name: in DIR; a path: on this machine) there, but for the images and
+# patches a player makes. The race line's check code must be the one that
+# SPOILER (a command, with its words) prints for 42 u.
+expect_guide() {
+  local file=$1 dir=$2
+  shift 2
+  [ -s "$file" ] || fail "no players' guide $file"
+  LC_ALL=C grep -n '[^[:print:][:space:]]' "$file" && fail "$file holds other than plain ASCII"
+  grep -n -i -E 'cmake|apt-get install|build/|\.md\b|\b(src|tests|docs|tools)/|github|git clone' "$file" &&
+    fail "$file speaks of building or the repository"
+  local named
+  for named in $(grep -o -E '(\.?/[A-Za-z0-9_./-]+|\b[A-Za-z0-9_-]+\.(txt|bat|exe|html|1))\b' "$file" | sort -u); do
+    case $named in
+      ./*) [ -e "$dir/${named#./}" ] || fail "$file names $named, which the package lacks" ;;
+      /*) [ -e "$named" ] || fail "$file names $named, which is not there" ;;
+      *) [ -e "$dir/$named" ] || fail "$file names $named, which the package lacks" ;;
+    esac
+  done
+  local code
+  code=$("$@" 42 u --check-code 2>/dev/null | tr -d '\r')
+  grep -q "zidaza 42 u, check code $code" "$file" || fail "$file's race line is not that of 42 u ($code)"
+}
+
 echo "== the Linux archives"
 for arch in x86_64 aarch64; do
   name=zidaza-$version-linux-$arch
   dir=$work/$arch
   mkdir "$dir"
   tar -C "$dir" -xzf "$packages/$name.tar.gz"
-  expect_files "$dir" "$name" "$name/"{LICENSE,README.md,zidaza,zidaza-spoiler,zidaza.1,zidaza-spoiler.1,zidaza.html}
+  expect_files "$dir" "$name" "$name/"{LICENSE,README,zidaza,zidaza-spoiler,zidaza.1,zidaza-spoiler.1,zidaza.html}
   top=$dir/$name
   run=()
   if [ "$arch" = aarch64 ]; then
     # No -L: a static program needs nothing of the target system.
     run=(qemu-aarch64)
   fi
+  expect_guide "$top/README" "$top" "${run[@]}" "$top/zidaza-spoiler"
+  grep -q '^  \./zidaza 1797816243 s$' "$top/README" || fail "$arch: the guide lacks ./zidaza 1797816243 s"
   cp "$work/zq.nes" "$top/"
   (cd "$top" && "${run[@]}" ./zidaza 42 s u >"$dir/zidaza.out") || fail "$arch: ./zidaza 42 s u failed"
   expect_image "$top" zqr42.nes 42 s u
@@ -121,6 +150,8 @@ for page in zidaza zidaza-spoiler; do
 done
 mkdir "$work/deb-run"
 cp "$work/zq.nes" "$work/deb-run/"
+expect_guide /usr/share/doc/zidaza/README /usr/share/zidaza zidaza-spoiler
+grep -q '^  zidaza 1797816243 s$' /usr/share/doc/zidaza/README || fail "the guide lacks zidaza 1797816243 s"
 (cd "$work/deb-run" && zidaza 42 s >/dev/null) || fail "the installed zidaza 42 s failed"
 expect_image "$work/deb-run" zqr42.nes 42 s
 cmp -s /usr/share/zidaza/zidaza.html "$work/x86_64/zidaza-$version-linux-x86_64/zidaza.html" ||
@@ -144,10 +175,18 @@ dir=$work/windows
 mkdir "$dir"
 (cd "$dir" && unzip -q "$zip")
 launchers=(randomize.bat randomize-more-upgrades.bat)
-expect_files "$dir" "$name" "$name/"{LICENSE.txt,README.txt,zidaza.exe,zidaza-spoiler.exe,zidaza.html} \
+texts=(README.txt LICENSE.txt zidaza-manual.txt zidaza-spoiler-manual.txt)
+expect_files "$dir" "$name" "$name/"{zidaza.exe,zidaza-spoiler.exe,zidaza.html} "${texts[@]/#/$name/}" \
   "${launchers[@]/#/$name/}"
 top=$dir/$name
-for text in README.txt LICENSE.txt "${launchers[@]}"; do
+expect_guide "$top/README.txt" "$top" "$wine" "$top/zidaza-spoiler.exe"
+for line in 'zidaza.exe 1797816243 s' 'zidaza-spoiler.exe 42 u --check-code' 'randomize.bat'; do
+  grep -q -F "$line" "$top/README.txt" || fail "README.txt lacks $line"
+done
+for page in zidaza zidaza-spoiler; do
+  grep -q -E "^ +$page +- " "$top/$page-manual.txt" || fail "$page-manual.txt is not the manual of $page"
+done
+for text in "${texts[@]}" "${launchers[@]}"; do
   perl -ne 'exit 1 unless /\r\n\z/' "$top/$text" || fail "$text has a line that does not end in CR LF"
 done
 cp "$work/zq.nes" "$top/"
@@ -175,7 +214,7 @@ for launcher in "${launchers[@]}"; do
   echo "$launcher: zidaza.exe ${words[*]} wrote zqr$seed.nes, the image of build/zidaza $seed ${words[*]}, then paused"
 done
 # Nothing else is left in the folder: only what the zip held, and zq.nes.
-expect_files "$top" LICENSE.txt README.txt zidaza.exe zidaza-spoiler.exe zidaza.html zq.nes "${launchers[@]}"
+expect_files "$top" zidaza.exe zidaza-spoiler.exe zidaza.html zq.nes "${texts[@]}" "${launchers[@]}"
 
 rm -rf "$work"
 echo "package checks passed in $((SECONDS - started)) s"

@@ -84,11 +84,16 @@ StartedProgram start_program(const std::vector<std::string>& args, const std::fi
   started.out_path = dir.string() + run + ".stdout";
   started.err_path = dir.string() + run + ".stderr";
 
+  const std::string program = options.program.empty() ? program_path() : options.program;
   std::vector<std::string> words = options.command_prefix;
   if (const char* wrapper = std::getenv("ZIDAZA_EXE_WRAPPER"); wrapper != nullptr) {
     const std::vector<std::string> wrapper_words = split_words(wrapper);
     words.insert(words.end(), wrapper_words.begin(), wrapper_words.end());
   }
+  // A cross build's programs run in the emulator of the build machine; the
+  // program still makes its own system calls, on this machine's files.
+  const std::vector<std::string> emulator_words = split_words(ZIDAZA_BUILT_EMULATOR);
+  words.insert(words.end(), emulator_words.begin(), emulator_words.end());
   // The other user may not be able to reach the build tree (a checkout in a
   // private directory, say), nor the test's directory's parent, so it runs a
   // copy in the temporary directory, where it can.

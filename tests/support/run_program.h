@@ -71,8 +71,8 @@ struct RunOptions {
   EnterDir enter_dir = EnterDir::as_the_user;
   // Words put in front of the program (a tracer, say), run as the same user.
   std::vector<std::string> command_prefix = {};
-  // The program to run instead of program_path(): another of the project's
-  // programs, say.
+  // Another of the build's programs to run (zidaza-spoiler, say); empty for
+  // program_path().
   std::string program = {};
 };
 
