@@ -97,7 +97,6 @@ StartedProgram start_program(const std::vector<std::string>& args, const std::fi
   // The other user may not be able to reach the build tree (a checkout in a
   // private directory, say), nor the test's directory's parent, so it runs a
   // copy in the temporary directory, where it can.
-  const std::string program = options.program.empty() ? program_path() : options.program;
   if (options.user == RunAs::unprivileged) {
     started.program_copy = std::filesystem::temp_directory_path() / ("zidaza-program" + run);
     std::error_code copy_error;
