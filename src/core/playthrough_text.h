@@ -5,11 +5,16 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/location_table.h"
 
 namespace zidaza::core {
+
+// The line above the playthrough in every spoiler.
+inline constexpr std::string_view kPlaythroughHeading =
+    "Playthrough: the key items that each sphere makes available, and where";
 
 // Returns one line per sphere of `placement`, in sphere order:
 // "Sphere 2 (16 locations): 1 at 19; 7 at 4, 13", naming in key item order

@@ -62,6 +62,24 @@ std::string refusal(const std::vector<std::string>& messages, const std::string&
   return out;
 }
 
+// The spoiler's columns as the page builds its table from them: each one's
+// key in the rows, whether its cells are numbers, and its heading.
+void append_columns(std::string& out) {
+  out.append("\"columns\":[");
+  for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
+    const core::SpoilerColumn& column = core::spoiler_columns[c];
+    out.append(c > 0 ? ",{\"name\":" : "{\"name\":");
+    append_json_string(out, column.name);
+    out.append(",\"number\":");
+    out.append(column.kind == core::CellKind::number ? "true" : "false");
+    out.append(",\"heading\":");
+    append_json_string(out, column.heading);
+    out.push_back('}');
+  }
+  out.append("],\"noNumber\":");
+  append_json_string(out, core::kNoNumber);
+}
+
 void append_rows(std::string& out, const engine::Placement& placement) {
   out.append("\"rows\":[");
   bool first_row = true;
@@ -140,7 +158,7 @@ std::string seed_note(std::string_view seed_text) {
 
 namespace {
 
-// The run of randomize_image, which also makes `patch` when the image is
+// The run of run_page, which also makes `patch` when the image is
 // randomized.
 std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
                            const PageSettings& settings, std::vector<unsigned char>& patch) {
@@ -212,8 +230,12 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");
   append_json_string(out, patch_name(run.output_name));
+  out.append(",\"playthroughHeading\":");
+  append_json_string(out, core::kPlaythroughHeading);
   out.append(",\"playthrough\":");
   append_string_array(out, core::playthrough_lines(placement));
+  out.push_back(',');
+  append_columns(out);
   out.push_back(',');
   append_rows(out, placement);
   out.append("}");
@@ -221,12 +243,6 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
 }
 
 }  // namespace
-
-std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
-                            const PageSettings& settings) {
-  std::vector<unsigned char> unused;
-  return randomize_into(size, image, settings, unused);
-}
 
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings) {

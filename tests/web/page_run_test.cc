@@ -45,11 +45,11 @@ TEST(ImageSizeAccepted, NeedsRoomForEveryLocation) {
   }
 }
 
-TEST(RandomizeImage, RefusesAnImageTooSmallAndLeavesItAlone) {
+TEST(RunPage, RefusesAnImageTooSmallAndLeavesItAlone) {
   auto image = make_image(engine::LARGEST_ROM_OFFSET);
   const auto before = image;
   const std::string report =
-      randomize_image(static_cast<std::int64_t>(image.size()), image, PageSettings{"42"});
+      run_page(static_cast<std::int64_t>(image.size()), image, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
   EXPECT_TRUE(contains(report, "Filesize: 90700 bytes.")) << report;
   EXPECT_TRUE(contains(report, "This is not the expected cartridge image of 131088 bytes"));
@@ -61,25 +61,25 @@ TEST(RandomizeImage, RefusesAnImageTooSmallAndLeavesItAlone) {
   EXPECT_EQ(image, before);
 }
 
-TEST(RandomizeImage, RefusesAnImageBeyondASigned32BitCount) {
-  const std::string report = randomize_image(std::int64_t{1} << 31, {}, PageSettings{"42"});
+TEST(RunPage, RefusesAnImageBeyondASigned32BitCount) {
+  const std::string report = run_page(std::int64_t{1} << 31, {}, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
   EXPECT_TRUE(contains(report, "This file has 2147483648 bytes, far too large")) << report;
 }
 
-TEST(RandomizeImage, RefusesAFileThatIsNotHeldWhole) {
+TEST(RunPage, RefusesAFileThatIsNotHeldWhole) {
   auto image = make_image(1000);
-  const std::string report = randomize_image(131088, image, PageSettings{"42"});
+  const std::string report = run_page(131088, image, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
   EXPECT_TRUE(contains(report, "could not be held in memory whole")) << report;
 }
 
-TEST(RandomizeImage, StoresThePlacementOfTheSeedAndNothingElse) {
+TEST(RunPage, StoresThePlacementOfTheSeedAndNothingElse) {
   auto image = make_image(131088);
   const auto before = image;
   PageSettings settings{"42"};
   settings.more_upgrades = engine::MoreUpgrades::on;
-  const std::string report = randomize_image(131088, image, settings);
+  const std::string report = run_page(131088, image, settings).report;
   ASSERT_TRUE(contains(report, "\"ok\":true")) << report;
   const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::on);
   std::vector<unsigned char> expected = before;
@@ -93,7 +93,7 @@ TEST(RandomizeImage, StoresThePlacementOfTheSeedAndNothingElse) {
   EXPECT_TRUE(contains(report, "\"This is the expected cartridge image.\"")) << report;
 }
 
-TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
+TEST(RunPage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
   struct Case {
     const char* seed_text;
     core::SaveSeed save_seed;
@@ -119,7 +119,7 @@ TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
     PageSettings settings{c.seed_text};
     settings.save_seed = c.save_seed;
     settings.random_seed = 1234;
-    const std::string report = randomize_image(131088, image, settings);
+    const std::string report = run_page(131088, image, settings).report;
     EXPECT_TRUE(contains(report, std::string("\"seedLine\":\"") + c.seed_line + "\""))
         << c.seed_text << ": " << report;
     EXPECT_TRUE(contains(report, std::string("\"outputName\":\"") + c.output_name + "\""))
@@ -131,9 +131,9 @@ TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
   }
 }
 
-TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
+TEST(RunPage, ReportsEveryLocationOfTheSpoiler) {
   auto image = make_image(131088);
-  const std::string report = randomize_image(131088, image, PageSettings{"42"});
+  const std::string report = run_page(131088, image, PageSettings{"42"}).report;
   const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::off);
   EXPECT_TRUE(contains(report, "{\"index\":0,\"offset\":\"0x6446\",\"group\":1,\"item\":" +
                                    std::to_string(placement[0]) + ","))
@@ -142,6 +142,22 @@ TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
   EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\",\"sphere\":")) << report;
   EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
   EXPECT_FALSE(contains(report, "\"index\":37")) << report;
+  // The page builds its table from the columns, headings and mark of a
+  // missing number that the report carries.
+  EXPECT_TRUE(contains(report,
+                       "\"columns\":[{\"name\":\"index\",\"number\":true,\"heading\":\"Location\"},"
+                       "{\"name\":\"offset\",\"number\":false,\"heading\":\"Offset\"},"
+                       "{\"name\":\"group\",\"number\":true,\"heading\":\"Group\"},"
+                       "{\"name\":\"item\",\"number\":true,\"heading\":\"Item\"},"
+                       "{\"name\":\"mark\",\"number\":false,\"heading\":\"Kind\"},"
+                       "{\"name\":\"requires\",\"number\":false,\"heading\":\"Requires\"},"
+                       "{\"name\":\"sphere\",\"number\":true,\"heading\":\"Sphere\"}],"
+                       "\"noNumber\":\"-\","))
+      << report;
+  EXPECT_TRUE(contains(report,
+                       "\"playthroughHeading\":\"Playthrough: the key items that each sphere "
+                       "makes available, and where\","))
+      << report;
   // Every row holds the seed's pinned code.
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     const std::size_t row = report.find("{\"index\":" + std::to_string(i) + ",");
@@ -206,7 +222,7 @@ const ParityCase kParityCases[] = {
 // line from the argument count to the seed line, but that where the console
 // takes the clock's seed the page says that it takes a random one; and the
 // seed line, the name and the patched image are the console's too.
-TEST(RandomizeImage, ShowsWhatTheConsoleShowsForTheSameArguments) {
+TEST(RunPage, ShowsWhatTheConsoleShowsForTheSameArguments) {
   const testing::Bytes input = testing::make_image(131088, 31);
   for (const ParityCase& c : kParityCases) {
     std::vector<std::string> args;
@@ -237,7 +253,7 @@ TEST(RandomizeImage, ShowsWhatTheConsoleShowsForTheSameArguments) {
     PageSettings settings{c.seed_text, c.more_upgrades, c.save_seed};
     settings.random_seed = core::parse_seed(seed_line.substr(seed_line.find(": ") + 2));
     testing::Bytes image = input;
-    const std::string report = randomize_image(131088, image, settings);
+    const std::string report = run_page(131088, image, settings).report;
 
     std::vector<std::string> messages = {lines[3], "This is the expected cartridge image."};
     messages.insert(messages.end(), lines.begin() + 7, lines.end() - 2);
