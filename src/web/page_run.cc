@@ -177,6 +177,14 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
     messages.push_back("This is not the expected cartridge image of " + expected_size +
                        " bytes; it is randomized all the same, and the result keeps its size.");
   }
+  if (core::looks_headerless(size)) {
+    const std::string header = decimal(core::INES_HEADER_SIZE);
+    messages.push_back("At " + decimal(size) +
+                       " bytes, this looks like a cartridge image without its " + header +
+                       "-byte header: every item location would then be " + header +
+                       " bytes off and the result would not play. Pick the whole image, header "
+                       "included.");
+  }
   if (kind == core::ImageSize::too_small) {
     return refusal(messages, "This file is too small to be the expected cartridge image: it has " +
                                  decimal(size) + " bytes, and it must have more than " +

@@ -45,7 +45,8 @@ bool image_size_accepted(std::int64_t size);
 // length) is not accepted, leaves `image` alone (it may then be empty) and
 // makes no patch. The report is a JSON object with "ok" (false when the
 // image was refused), "messages" (the notes of the run, as the console
-// prints them), "error" (why the image was refused, else ""), and when ok
+// prints them, with a note after the size's for a file that
+// core::looks_headerless), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
 // line shows it), "moreUpgrades", "raceLine" (race_line), "patchName"
 // (patch_name of the output's name), "playthroughHeading" and

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_settings.h"
 #include "core/seed.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
@@ -61,6 +62,28 @@ TEST(RunPage, RefusesAnImageTooSmallAndLeavesItAlone) {
   EXPECT_EQ(image, before);
 }
 
+TEST(RunPage, SaysWhenAFileLooksLikeAnImageWithoutItsHeader) {
+  const std::string note =
+      "\"At 131072 bytes, this looks like a cartridge image without its 16-byte header: every "
+      "item location would then be 16 bytes off and the result would not play. Pick the whole "
+      "image, header included.\"";
+  const std::pair<std::size_t, bool> cases[] = {
+      {131072, true}, {131071, false}, {131073, false}, {131088, false}};
+  for (const auto& [size, noted] : cases) {
+    auto image = make_image(size);
+    const std::string report =
+        run_page(static_cast<std::int64_t>(size), image, PageSettings{"42"}).report;
+    EXPECT_TRUE(contains(report, "\"ok\":true")) << size << ": " << report;
+    EXPECT_EQ(contains(report, note), noted) << size << ": " << report;
+  }
+  // The note follows the size's own lines.
+  auto image = make_image(131072);
+  const std::string report = run_page(131072, image, PageSettings{"42"}).report;
+  EXPECT_TRUE(
+      contains(report, "the result keeps its size.\"," + note + ",\"Using userdefined seed: 42\"]"))
+      << report;
+}
+
 TEST(RunPage, RefusesAnImageBeyondASigned32BitCount) {
   const std::string report = run_page(std::int64_t{1} << 31, {}, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
@@ -113,6 +136,11 @@ TEST(RunPage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
       {"", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
       {"0", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
       {"0x2A", core::SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
+      // The box's text is a seed even when it spells an option word or is
+      // only blanks: a seed argument that reads as 0.
+      {"u", core::SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
+      {"save_seed", core::SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
+      {"   ", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
   };
   for (const Case& c : cases) {
     auto image = make_image(131088);
@@ -127,7 +155,11 @@ TEST(RunPage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
     EXPECT_EQ(contains(report, std::string(kRandomSeedNote)), c.from_clock) << c.seed_text;
     // Only a typed seed is announced, as only a seed argument is.
     EXPECT_EQ(contains(report, "Using userdefined seed"), *c.seed_text != '\0') << c.seed_text;
-    EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == core::SaveSeed::on);
+    EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == core::SaveSeed::on)
+        << c.seed_text;
+    EXPECT_EQ(contains(report, "Using userdefined seed: 0"), c.from_clock && *c.seed_text != '\0')
+        << c.seed_text;
+    EXPECT_FALSE(contains(report, std::string(core::kMoreUpgradesNote))) << c.seed_text;
   }
 }
 

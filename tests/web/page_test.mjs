@@ -19,6 +19,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { check, expect, report } from '../support/checks.mjs';
+import { form_checks } from './form_checks.mjs';
 import { racing_checks } from './racing_checks.mjs';
 
 const SKIPPED = 77;
@@ -179,8 +180,9 @@ context.on('console', (message) => {
 
 const page = context.pages()[0] ?? (await context.newPage());
 
-async function open_page() {
-  await page.goto(page_url);
+// Opens the page, with `fragment` ("#seed=42&u") after its address.
+async function open_page(fragment = '') {
+  await page.goto(page_url + fragment);
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Pick'));
 }
 
@@ -434,6 +436,11 @@ try {
   // notes, the phone layout and the patch: in racing_checks.mjs.
   await racing_checks({ page, page_url, check, expect, open_page, give_file, read_result, run_page,
     run_console, same_bytes, make_image, options });
+
+  // The seed box's option words and blanks, the long-name share link and
+  // the note on a file without its header: in form_checks.mjs.
+  await form_checks({ page, check, expect, open_page, run_page, run_console, same_bytes, make_image,
+    pinned_image });
 
   await check('no request leaves the page, and no script error or policy violation', async () => {
     const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));
