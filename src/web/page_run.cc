@@ -1,7 +1,5 @@
 #include "web/page_run.h"
 
-#include <array>
-#include <cstdio>
 #include <vector>
 
 #include "core/image.h"
@@ -12,41 +10,13 @@
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
+#include "web/page_json.h"
+#include "web/page_tracker.h"
 
 namespace zidaza::web {
 namespace {
 
-// Appends `text` as a JSON string. The texts are plain ASCII, but quotes,
-// backslashes and control characters are escaped all the same.
-void append_json_string(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      std::array<char, 8> escape{};
-      std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
-      out.append(escape.data());
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-}
-
 std::string decimal(std::int64_t value) { return std::to_string(value); }
-
-void append_string_array(std::string& out, const std::vector<std::string>& texts) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) {
-      out.push_back(',');
-    }
-    append_json_string(out, texts[i]);
-  }
-  out.push_back(']');
-}
 
 void append_messages(std::string& out, const std::vector<std::string>& messages) {
   out.append("\"messages\":");
@@ -242,6 +212,8 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   append_json_string(out, core::kPlaythroughHeading);
   out.append(",\"playthrough\":");
   append_string_array(out, core::playthrough_lines(placement));
+  out.append(",\"hints\":");
+  append_hints(out, hints(placement));
   out.push_back(',');
   append_columns(out);
   out.push_back(',');

@@ -50,7 +50,8 @@ bool image_size_accepted(std::int64_t size);
 // also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
 // line shows it), "moreUpgrades", "raceLine" (race_line), "patchName"
 // (patch_name of the output's name), "playthroughHeading" and
-// "playthrough" (core::playthrough_lines), "columns" (the spoiler's
+// "playthrough" (core::playthrough_lines), "hints" (append_hints of the
+// placement's hints), "columns" (the spoiler's
 // columns in order, each with its "name", "number" (true for a number
 // column) and "heading"), "noNumber" (core::kNoNumber) and "rows" (the
 // spoiler, one object per location keyed by the columns' names, a number
