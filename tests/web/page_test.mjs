@@ -254,12 +254,14 @@ async function run_page({ image, name = 'zq.nes', seed, more_upgrades, save_seed
     await page.focus('#image-file');
     await page.keyboard.press('Tab');
     await page.keyboard.type(seed);
+    // The page ticks the options of the last visit again: a box is toggled
+    // only when it differs from what the case wants.
     await page.keyboard.press('Tab');
-    if (more_upgrades) {
+    if (more_upgrades !== (await page.isChecked('#more-upgrades'))) {
       await page.keyboard.press('Space');
     }
     await page.keyboard.press('Tab');
-    if (save_seed) {
+    if (save_seed !== (await page.isChecked('#save-seed'))) {
       await page.keyboard.press('Space');
     }
     await page.keyboard.press('Tab');
