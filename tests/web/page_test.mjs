@@ -21,6 +21,7 @@ import { pathToFileURL } from 'node:url';
 import { check, expect, report } from '../support/checks.mjs';
 import { form_checks } from './form_checks.mjs';
 import { racing_checks } from './racing_checks.mjs';
+import { tracker_checks } from './tracker_checks.mjs';
 
 const SKIPPED = 77;
 const required = process.env.ZIDAZA_WEB_REQUIRED === '1';
@@ -443,6 +444,11 @@ try {
   // the note on a file without its header: in form_checks.mjs.
   await form_checks({ page, check, expect, open_page, run_page, run_console, same_bytes, make_image,
     pinned_image });
+
+  // The tracker, its hints, its board in the link and in localStorage, and
+  // its layouts: in tracker_checks.mjs.
+  await tracker_checks({ page, page_url, check, expect, open_page, give_file, run_page, make_image,
+    options, pinned });
 
   await check('no request leaves the page, and no script error or policy violation', async () => {
     const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));
