@@ -19,6 +19,7 @@
 #include "engine/placement.h"
 #include "spoiler/spoiler_files.h"
 #include "spoiler/spoiler_format.h"
+#include "spoiler/spoiler_poptracker.h"
 
 namespace zidaza::spoiler {
 namespace {
@@ -26,6 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --check-code] [--ips FILE]\n"
     "       zidaza-spoiler --image FILE [--csv | --check-code]\n"
+    "       zidaza-spoiler --poptracker DIR\n"
     "       zidaza-spoiler --help | --version\n"
     "Prints where every item goes in the layout that zidaza makes from the same\n"
     "arguments: zidaza-spoiler 42 s u shows the layout of zidaza 42 s u. The\n"
@@ -41,6 +43,9 @@ constexpr const char* kUsage =
     "  --ips FILE    also write FILE, an IPS patch that turns zq.nes, read from\n"
     "                the working directory as zidaza reads it, into the seed's\n"
     "                image\n"
+    "  --poptracker DIR  write into DIR a tracker pack for PopTracker, the same\n"
+    "                for every seed: the key items, and every location with\n"
+    "                what it requires\n"
     "  --help        print this text\n"
     "  --version     print the version\n"
     "With --csv and --check-code the seed line, the check code and the other\n"
@@ -61,6 +66,7 @@ struct Settings {
   std::string usage_error;
   std::optional<std::string> image_path;
   std::optional<std::string> ips_path;
+  std::optional<std::string> poptracker_path;
   // The words that are not this program's own flags, read as zidaza reads
   // its arguments.
   std::vector<std::string_view> run_words;
@@ -92,9 +98,11 @@ Settings read_arguments(std::span<const char* const> args) {
       settings.help = true;
     } else if (word == "--version") {
       settings.version = true;
-    } else if (word == "--image" || word == "--ips") {
+    } else if (word == "--image" || word == "--ips" || word == "--poptracker") {
       file_flag = arg;
-      file = word == "--image" ? &settings.image_path : &settings.ips_path;
+      file = word == "--image" ? &settings.image_path
+             : word == "--ips" ? &settings.ips_path
+                               : &settings.poptracker_path;
     } else if (word.starts_with("--")) {
       if (settings.unknown_flag == nullptr) {
         settings.unknown_flag = arg;
@@ -115,6 +123,11 @@ Settings read_arguments(std::span<const char* const> args) {
         std::string(settings.run_words.front()) + ")";
   } else if (settings.image_path && settings.ips_path) {
     settings.usage_error = "--ips makes the patch of a seed and cannot go with --image";
+  } else if (settings.poptracker_path && (!settings.run_words.empty() || settings.image_path ||
+                                          settings.ips_path || settings.form != Form::table)) {
+    settings.usage_error =
+        "--poptracker writes the tracker pack, the same for every seed, and goes with no "
+        "other word";
   }
   return settings;
 }
@@ -210,6 +223,25 @@ core::ExitStatus fail(const std::string& why) {
   return core::ExitStatus::failure;
 }
 
+// Writes the tracker pack into `dir` and names each file written.
+core::ExitStatus write_poptracker(const std::string& dir) {
+  const std::vector<PackFile> files = poptracker_pack(ZIDAZA_VERSION);
+  const std::string failure = write_pack(dir, files);
+  if (!failure.empty()) {
+    return fail(failure);
+  }
+  for (const PackFile& file : files) {
+    std::printf("%s written.\n", (std::filesystem::path(dir) / file.path).string().c_str());
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int cause = errno;
+    std::fprintf(stderr, "zidaza-spoiler: cannot write the list of files: %s\n",
+                 std::strerror(cause));
+    return core::ExitStatus::failure;
+  }
+  return core::ExitStatus::success;
+}
+
 }  // namespace
 
 core::ExitStatus run(std::span<const char* const> args) {
@@ -226,6 +258,10 @@ core::ExitStatus run(std::span<const char* const> args) {
     // ZIDAZA_VERSION is the project's version, given by the build.
     std::fputs(settings.help ? kUsage : "zidaza-spoiler " ZIDAZA_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? core::ExitStatus::success : core::ExitStatus::failure;
+  }
+
+  if (settings.poptracker_path) {
+    return write_poptracker(*settings.poptracker_path);
   }
 
   Layout layout;
