@@ -145,11 +145,13 @@ export async function tracker_checks(h) {
   });
 
   await check('tracker: the board in the link and in localStorage, and Reset', async () => {
-    await fresh_page('#held=0.7&checked=1.2.9');
+    // What the table does not have (code 5, location 37) is dropped.
+    await fresh_page('#held=0.5.7&checked=1.2.9.37');
     const restored = await board();
     const held = await page.evaluate(() => [0, 1, 7, 9].filter((code) => document.getElementById(`held-${code}`).checked));
     expect(JSON.stringify(held) === '[0,7]', `held from the link: ${held}`);
     expect(JSON.stringify(restored.filter((loc) => loc.checked).map((loc) => loc.index)) === '[1,2,9]', 'checked from the link');
+    expect(await page.evaluate(() => location.hash) === '#held=0.5.7&checked=1.2.9.37', 'the link was rewritten before a change');
     await page.setChecked('#held-1', true);
     await page.setChecked('#checked-13', true);
     const hash = await page.evaluate(() => location.hash);
