@@ -231,7 +231,7 @@ core::ExitStatus write_poptracker(const std::string& dir) {
     return fail(failure);
   }
   for (const PackFile& file : files) {
-    std::printf("%s written.\n", (std::filesystem::path(dir) / file.path).string().c_str());
+    std::printf("%s written.\n", pack_path(dir, file).string().c_str());
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     const int cause = errno;

@@ -37,7 +37,14 @@ std::vector<unsigned char> bytes_of(const std::string& text) { return {text.begi
 
 // A JSON string of a text without quotes, backslashes or control
 // characters, which is all the pack holds.
-std::string json_text(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended rather than concatenated: g++ 12 misreads "literal" + string as
+// an overlapping copy and warns.
+std::string json_text(std::string_view text) {
+  std::string json = "\"";
+  json += text;
+  json += '"';
+  return json;
+}
 
 std::size_t locations_before(int group) {
   return static_cast<std::size_t>(core::group_first_location[static_cast<std::size_t>(group - 1)]);
@@ -184,7 +191,10 @@ void append_rule(std::vector<std::string>& rules, const engine::ReqRow& row) {
   std::string rule;
   for (const engine::ItemCode slot : row) {
     if (slot != engine::NO_ITEM) {
-      rule += (rule.empty() ? "" : ",") + tracker_code(slot);
+      if (!rule.empty()) {
+        rule += ',';
+      }
+      rule += tracker_code(slot);
     }
   }
   if (!rule.empty()) {
@@ -194,7 +204,11 @@ void append_rule(std::vector<std::string>& rules, const engine::ReqRow& row) {
 
 }  // namespace
 
-std::string tracker_code(engine::ItemCode item) { return "k" + std::to_string(item); }
+std::string tracker_code(engine::ItemCode item) {
+  std::string code = "k";
+  code += std::to_string(item);
+  return code;
+}
 
 std::vector<std::string> access_rules(int index) {
   const auto i = static_cast<std::size_t>(index);
@@ -224,9 +238,13 @@ std::vector<PackFile> poptracker_pack(std::string_view version) {
   return files;
 }
 
+std::filesystem::path pack_path(const std::filesystem::path& dir, const PackFile& file) {
+  return (dir / std::filesystem::path(file.path)).make_preferred();
+}
+
 std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files) {
   for (const PackFile& file : files) {
-    const std::filesystem::path path = dir / std::filesystem::path(file.path);
+    const std::filesystem::path path = pack_path(dir, file);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) {

@@ -38,6 +38,10 @@ std::vector<std::string> access_rules(int index);
 // images/.
 std::vector<PackFile> poptracker_pack(std::string_view version);
 
+// Returns where `file` goes in the pack folder `dir`, with the system's own
+// separators.
+std::filesystem::path pack_path(const std::filesystem::path& dir, const PackFile& file);
+
 // Writes `files` into the folder `dir`, making it and its subfolders when
 // missing; each file is replaced whole or left as it was. Returns "" on
 // success, otherwise why not, and the files written before the failure stay.
