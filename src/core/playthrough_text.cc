@@ -57,7 +57,8 @@ std::vector<std::string> playthrough_lines(
       first_key = false;
       line += std::to_string(find.item) + " at ";
       for (std::size_t i = 0; i < find.locations.size(); ++i) {
-        line += (i == 0 ? "" : ", ") + std::to_string(find.locations[i]);
+        line += i == 0 ? "" : ", ";
+        line += std::to_string(find.locations[i]);
       }
     }
     if (first_key) {

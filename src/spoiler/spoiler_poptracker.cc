@@ -141,7 +141,8 @@ std::string location_json(int index) {
   if (!rules.empty()) {
     json += ", \"access_rules\": [";
     for (std::size_t r = 0; r < rules.size(); ++r) {
-      json += (r == 0 ? "" : ", ") + json_text(rules[r]);
+      json += r == 0 ? "" : ", ";
+      json += json_text(rules[r]);
     }
     json += "]";
   }
@@ -160,8 +161,8 @@ std::string locations_json() {
             "  {\"name\": " + json_text("Group " + std::to_string(group)) + ", \"children\": [\n";
     for (int index = 0; index < engine::NUM_LOCATIONS; ++index) {
       if (core::location_group(index) == group) {
-        json += (static_cast<std::size_t>(index) == locations_before(group) ? "" : ",\n") +
-                location_json(index);
+        json += static_cast<std::size_t>(index) == locations_before(group) ? "" : ",\n";
+        json += location_json(index);
       }
     }
     json += "\n  ]}";
@@ -172,7 +173,8 @@ std::string locations_json() {
 std::string layout_json() {
   std::string row;
   for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-    row += (k == 0 ? "" : ", ") + json_text(tracker_code(engine::key_items[k]));
+    row += k == 0 ? "" : ", ";
+    row += json_text(tracker_code(engine::key_items[k]));
   }
   const std::string items =
       "{\"type\": \"group\", \"header\": \"Key items\", \"content\": "

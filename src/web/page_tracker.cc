@@ -14,7 +14,8 @@ namespace {
 std::string locations_text(const std::vector<int>& locations) {
   std::string text = locations.size() == 1 ? "location " : "locations ";
   for (std::size_t i = 0; i < locations.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + std::to_string(locations[i]);
+    text += i == 0 ? "" : ", ";
+    text += std::to_string(locations[i]);
   }
   return text;
 }
@@ -24,12 +25,14 @@ std::string locations_text(const std::vector<int>& locations) {
 std::string tracker_report() {
   std::string out = "{\"keyItems\":[";
   for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-    out += (k == 0 ? "" : ",") + std::to_string(engine::key_items[k]);
+    out += k == 0 ? "" : ",";
+    out += std::to_string(engine::key_items[k]);
   }
   out.append("],\"locations\":[");
   for (int loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
-    out += (loc == 0 ? "{\"index\":" : ",{\"index\":") + std::to_string(loc) +
-           ",\"group\":" + std::to_string(core::location_group(loc)) + ",\"requires\":";
+    out += loc == 0 ? "{\"index\":" : ",{\"index\":";
+    out += std::to_string(loc) + ",\"group\":" + std::to_string(core::location_group(loc)) +
+           ",\"requires\":";
     append_json_string(out, core::requirement_text(loc));
     out.push_back('}');
   }
@@ -77,8 +80,8 @@ void append_hints(std::string& out, const Hints& hints) {
   append_string_array(out, hints.next);
   out.append(",\"where\":[");
   for (std::size_t i = 0; i < hints.where.size(); ++i) {
-    out += (i == 0 ? "{\"item\":" : ",{\"item\":") + std::to_string(hints.where[i].item) +
-           ",\"text\":";
+    out += i == 0 ? "{\"item\":" : ",{\"item\":";
+    out += std::to_string(hints.where[i].item) + ",\"text\":";
     append_json_string(out, hints.where[i].text);
     out.push_back('}');
   }
