@@ -178,7 +178,7 @@ std::string layout_json() {
   }
   const std::string items =
       "{\"type\": \"group\", \"header\": \"Key items\", \"content\": "
-      "{\"type\": \"itemgrid\", \"item_size\": \"32,32\", \"rows\": [[" +
+      "{\"type\": \"itemgrid\", \"rows\": [[" +
       row + "]]}}";
   return "{\n"
          "  \"tracker_default\": {\"type\": \"array\", \"orientation\": \"vertical\", "
