@@ -77,12 +77,15 @@ export async function form_checks(h) {
     const note = 'At 131072 bytes, this looks like a cartridge image without its 16-byte header: '
       + 'every item location would then be 16 bytes off and the result would not play. '
       + 'Pick the whole image, header included.';
-    const sizes = [{ size: 131072, noted: true }, { size: 131071, noted: false }, { size: 131088, noted: false }];
+    const sizes = [{ size: 131072, noted: true }, { size: 131071, noted: false }, { size: 131073, noted: false },
+      { size: 131088, noted: false }];
     for (const { size, noted } of sizes) {
       const image = make_image(size);
       const shown = await run_page({ image, seed: '42', more_upgrades: false, save_seed: false });
       expect(shown.ok, `${size}: ${shown.error}`);
-      expect(shown.messages.includes(note) === noted, `${size}: messages ${JSON.stringify(shown.messages)}`);
+      expect(shown.messages.includes(note) === noted
+        && shown.messages.some((m) => m.includes('without its 16-byte header')) === noted,
+      `${size}: messages ${JSON.stringify(shown.messages)}`);
       if (noted) {
         expect(shown.messages.indexOf(note) === 2, `${size}: the note is not after the size's lines`);
         const expected = run_console(image, ['42']);

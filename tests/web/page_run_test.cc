@@ -75,6 +75,7 @@ TEST(RunPage, SaysWhenAFileLooksLikeAnImageWithoutItsHeader) {
         run_page(static_cast<std::int64_t>(size), image, PageSettings{"42"}).report;
     EXPECT_TRUE(contains(report, "\"ok\":true")) << size << ": " << report;
     EXPECT_EQ(contains(report, note), noted) << size << ": " << report;
+    EXPECT_EQ(contains(report, "without its 16-byte header"), noted) << size << ": " << report;
   }
   // The note follows the size's own lines.
   auto image = make_image(131072);
