@@ -26,6 +26,16 @@ inline constexpr std::int32_t EXPECTED_IMAGE_SIZE = 131088;
 // offset.
 inline constexpr std::int32_t SMALLEST_IMAGE_SIZE = engine::LARGEST_ROM_OFFSET + 1;
 
+// The iNES header that comes before the cartridge's own bytes; the
+// locations' offsets count it.
+inline constexpr std::int32_t INES_HEADER_SIZE = 16;
+
+// Returns true when `size` is that of the expected image without its
+// header: such a file would be randomized with every location 16 bytes off.
+constexpr bool looks_headerless(std::int64_t size) {
+  return size == EXPECTED_IMAGE_SIZE - INES_HEADER_SIZE;
+}
+
 // What an image's size says about it.
 enum class ImageSize {
   // EXPECTED_IMAGE_SIZE bytes.

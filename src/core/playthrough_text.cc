@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "engine/playthrough.h"
 
@@ -14,9 +15,32 @@ std::string location_count(int count) {
 
 }  // namespace
 
+std::vector<KeyItemFind> key_item_finds(
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  const engine::Playthrough spheres = engine::playthrough(placement);
+  std::vector<KeyItemFind> finds;
+  for (std::int32_t s = 0; s < spheres.num_spheres; ++s) {
+    const engine::KeyMask new_keys = spheres.new_keys[static_cast<std::size_t>(s)];
+    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
+      if ((new_keys >> k & 1U) == 0) {
+        continue;
+      }
+      KeyItemFind find{s, engine::key_items[k], {}};
+      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
+        if (spheres.sphere[loc] == s && placement[loc] == engine::key_items[k]) {
+          find.locations.push_back(static_cast<int>(loc));
+        }
+      }
+      finds.push_back(std::move(find));
+    }
+  }
+  return finds;
+}
+
 std::vector<std::string> playthrough_lines(
     std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
   const engine::Playthrough spheres = engine::playthrough(placement);
+  const std::vector<KeyItemFind> finds = key_item_finds(placement);
   std::vector<std::string> lines;
   for (std::int32_t s = 0; s < spheres.num_spheres; ++s) {
     int in_sphere = 0;
@@ -24,26 +48,21 @@ std::vector<std::string> playthrough_lines(
       in_sphere += sphere == s ? 1 : 0;
     }
     std::string line = "Sphere " + std::to_string(s) + " (" + location_count(in_sphere) + "): ";
-    const engine::KeyMask new_keys = spheres.new_keys[static_cast<std::size_t>(s)];
-    if (new_keys == 0) {
-      line += "no new key item";
-    }
     bool first_key = true;
-    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-      if ((new_keys >> k & 1U) == 0) {
+    for (const KeyItemFind& find : finds) {
+      if (find.sphere != s) {
         continue;
       }
       line += first_key ? "" : "; ";
       first_key = false;
-      line += std::to_string(engine::key_items[k]) + " at ";
-      bool first_location = true;
-      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
-        if (spheres.sphere[loc] == s && placement[loc] == engine::key_items[k]) {
-          line += first_location ? "" : ", ";
-          first_location = false;
-          line += std::to_string(loc);
-        }
+      line += std::to_string(find.item) + " at ";
+      for (std::size_t i = 0; i < find.locations.size(); ++i) {
+        line += i == 0 ? "" : ", ";
+        line += std::to_string(find.locations[i]);
       }
+    }
+    if (first_key) {
+      line += "no new key item";
     }
     lines.push_back(line);
   }

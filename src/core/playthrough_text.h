@@ -3,13 +3,33 @@
 #ifndef ZIDAZA_CORE_PLAYTHROUGH_TEXT_H
 #define ZIDAZA_CORE_PLAYTHROUGH_TEXT_H
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/location_table.h"
 
 namespace zidaza::core {
+
+// The line above the playthrough in every spoiler.
+inline constexpr std::string_view kPlaythroughHeading =
+    "Playthrough: the key items that each sphere makes available, and where";
+
+// A key item as the playthrough first meets it: the sphere that is the
+// first to give it, and every location of that sphere holding a copy.
+struct KeyItemFind {
+  std::int32_t sphere = 0;
+  engine::ItemCode item = 0;
+  std::vector<int> locations;
+};
+
+// Returns the finds of `placement` in playthrough order: sphere by sphere,
+// and within a sphere in key item order. A key item that can never be
+// collected has no find.
+std::vector<KeyItemFind> key_item_finds(
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
 
 // Returns one line per sphere of `placement`, in sphere order:
 // "Sphere 2 (16 locations): 1 at 19; 7 at 4, 13", naming in key item order

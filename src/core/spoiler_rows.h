@@ -78,6 +78,8 @@ struct SpoilerColumn {
   CellKind kind;
   // The table's width of the column; the last column is not padded.
   std::size_t width;
+  // The column's heading for players on the page.
+  std::string_view heading;
 };
 
 inline constexpr std::size_t NUM_SPOILER_COLUMNS = 7;
@@ -88,13 +90,13 @@ inline constexpr std::string_view kNoNumber = "-";
 
 // The spoiler's columns, in the order they are shown.
 inline constexpr std::array<SpoilerColumn, NUM_SPOILER_COLUMNS> spoiler_columns = {{
-    {"index", CellKind::number, 5},
-    {"offset", CellKind::text, 7},
-    {"group", CellKind::number, 5},
-    {"item", CellKind::number, 4},
-    {"mark", CellKind::text, 7},
-    {"requires", CellKind::text, 12},
-    {"sphere", CellKind::number, 6},
+    {"index", CellKind::number, 5, "Location"},
+    {"offset", CellKind::text, 7, "Offset"},
+    {"group", CellKind::number, 5, "Group"},
+    {"item", CellKind::number, 4, "Item"},
+    {"mark", CellKind::text, 7, "Kind"},
+    {"requires", CellKind::text, 12, "Requires"},
+    {"sphere", CellKind::number, 6, "Sphere"},
 }};
 
 // One cell text for each of spoiler_columns. No cell holds a comma, a quote

@@ -20,6 +20,7 @@
 #include "files/replacing_file.h"
 #include "spoiler/spoiler_files.h"
 #include "spoiler/spoiler_format.h"
+#include "spoiler/spoiler_poptracker.h"
 
 namespace zidaza::spoiler {
 namespace {
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --check-code] [--ips FILE]\n"
     "       zidaza-spoiler --image FILE [--csv | --check-code]\n"
+    "       zidaza-spoiler --poptracker DIR\n"
     "       zidaza-spoiler --help | --version\n"
     "Prints where every item goes in the layout that zidaza makes from the same\n"
     "arguments: zidaza-spoiler 42 s u shows the layout of zidaza 42 s u. The\n"
@@ -42,6 +44,9 @@ constexpr const char* kUsage =
     "  --ips FILE    also write FILE, an IPS patch that turns zq.nes, read from\n"
     "                the working directory as zidaza reads it, into the seed's\n"
     "                image\n"
+    "  --poptracker DIR  write into DIR a tracker pack for PopTracker, the same\n"
+    "                for every seed: the key items, and every location with\n"
+    "                what it requires\n"
     "  --help        print this text\n"
     "  --version     print the version\n"
     "With --csv and --check-code the seed line, the check code and the other\n"
@@ -59,6 +64,7 @@ struct Settings {
   std::string usage_error;
   std::optional<std::string> image_path;
   std::optional<std::string> ips_path;
+  std::optional<std::string> poptracker_path;
   // The words that are not this program's own flags, read as zidaza reads
   // its arguments.
   std::vector<std::string_view> run_words;
@@ -90,9 +96,11 @@ Settings read_arguments(std::span<const char* const> args) {
       settings.help = true;
     } else if (word == "--version") {
       settings.version = true;
-    } else if (word == "--image" || word == "--ips") {
+    } else if (word == "--image" || word == "--ips" || word == "--poptracker") {
       file_flag = arg;
-      file = word == "--image" ? &settings.image_path : &settings.ips_path;
+      file = word == "--image" ? &settings.image_path
+             : word == "--ips" ? &settings.ips_path
+                               : &settings.poptracker_path;
       // A second one would silently drop the first's file.
       if (file->has_value() && settings.usage_error.empty()) {
         settings.usage_error = std::string(word) + " can be given only once";
@@ -117,6 +125,11 @@ Settings read_arguments(std::span<const char* const> args) {
         std::string(settings.run_words.front()) + ")";
   } else if (settings.image_path && settings.ips_path) {
     settings.usage_error = "--ips makes the patch of a seed and cannot go with --image";
+  } else if (settings.poptracker_path && (!settings.run_words.empty() || settings.image_path ||
+                                          settings.ips_path || settings.form != Form::table)) {
+    settings.usage_error =
+        "--poptracker writes the tracker pack, the same for every seed, and goes with no "
+        "other word";
   }
   return settings;
 }
@@ -214,6 +227,20 @@ core::ExitStatus fail(const std::string& why) {
   return core::ExitStatus::failure;
 }
 
+// Writes the tracker pack into `dir` and names each file written.
+core::ExitStatus write_poptracker(const std::string& dir, StandardOutput output) {
+  const std::vector<PackFile> files = poptracker_pack(ZIDAZA_VERSION);
+  const std::string failure = write_pack(dir, files);
+  if (!failure.empty()) {
+    return fail(failure);
+  }
+  std::string written;
+  for (const PackFile& file : files) {
+    written += pack_path(dir, file).string() + " written.\n";
+  }
+  return write_out(written, output, "the list of files written");
+}
+
 }  // namespace
 
 core::ExitStatus run(std::span<const char* const> args, StandardOutput output) {
@@ -230,6 +257,10 @@ core::ExitStatus run(std::span<const char* const> args, StandardOutput output) {
     // ZIDAZA_VERSION is the project's version, given by the build.
     return write_out(settings.help ? kUsage : "zidaza-spoiler " ZIDAZA_VERSION "\n", output,
                      "the text asked for");
+  }
+
+  if (settings.poptracker_path) {
+    return write_poptracker(*settings.poptracker_path, output);
   }
 
   Layout layout;

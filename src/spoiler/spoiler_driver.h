@@ -19,7 +19,9 @@ enum class StandardOutput { open, closed };
 // the run's notes (seed line, check code) come before the table (or, with
 // --csv and --check-code, go to standard error). --version prints
 // "zidaza-spoiler VERSION". With --ips the patch is
-// written before anything is printed. Fails after printing why on an unknown
+// written before anything is printed. --poptracker DIR writes the tracker
+// pack (spoiler_poptracker) into DIR and names each file written. Fails after printing why on an
+// unknown
 // "--" word, a flag without its file, words that do not go together, an
 // image that cannot be read or is too small to hold every location, a patch
 // that cannot be made or written (the file named is then left as it was), a

@@ -64,7 +64,8 @@ std::string format_table(std::span<const engine::ItemCode, engine::NUM_LOCATIONS
 }
 
 std::string format_playthrough(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
-  std::string out = "Playthrough: the key items that each sphere makes available, and where\n";
+  std::string out(core::kPlaythroughHeading);
+  out.push_back('\n');
   for (const std::string& line : core::playthrough_lines(placement)) {
     out += line;
     out.push_back('\n');

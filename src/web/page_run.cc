@@ -1,7 +1,5 @@
 #include "web/page_run.h"
 
-#include <array>
-#include <cstdio>
 #include <vector>
 
 #include "core/image.h"
@@ -12,41 +10,13 @@
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
+#include "web/page_json.h"
+#include "web/page_tracker.h"
 
 namespace zidaza::web {
 namespace {
 
-// Appends `text` as a JSON string. The texts are plain ASCII, but quotes,
-// backslashes and control characters are escaped all the same.
-void append_json_string(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      std::array<char, 8> escape{};
-      std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
-      out.append(escape.data());
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-}
-
 std::string decimal(std::int64_t value) { return std::to_string(value); }
-
-void append_string_array(std::string& out, const std::vector<std::string>& texts) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) {
-      out.push_back(',');
-    }
-    append_json_string(out, texts[i]);
-  }
-  out.push_back(']');
-}
 
 void append_messages(std::string& out, const std::vector<std::string>& messages) {
   out.append("\"messages\":");
@@ -60,6 +30,24 @@ std::string refusal(const std::vector<std::string>& messages, const std::string&
   append_json_string(out, error);
   out.append("}");
   return out;
+}
+
+// The spoiler's columns as the page builds its table from them: each one's
+// key in the rows, whether its cells are numbers, and its heading.
+void append_columns(std::string& out) {
+  out.append("\"columns\":[");
+  for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
+    const core::SpoilerColumn& column = core::spoiler_columns[c];
+    out.append(c > 0 ? ",{\"name\":" : "{\"name\":");
+    append_json_string(out, column.name);
+    out.append(",\"number\":");
+    out.append(column.kind == core::CellKind::number ? "true" : "false");
+    out.append(",\"heading\":");
+    append_json_string(out, column.heading);
+    out.push_back('}');
+  }
+  out.append("],\"noNumber\":");
+  append_json_string(out, core::kNoNumber);
 }
 
 void append_rows(std::string& out, const engine::Placement& placement) {
@@ -140,7 +128,7 @@ std::string seed_note(std::string_view seed_text) {
 
 namespace {
 
-// The run of randomize_image, which also makes `patch` when the image is
+// The run of run_page, which also makes `patch` when the image is
 // randomized.
 std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
                            const PageSettings& settings, std::vector<unsigned char>& patch) {
@@ -158,6 +146,14 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   } else {
     messages.push_back("This is not the expected cartridge image of " + expected_size +
                        " bytes; it is randomized all the same, and the result keeps its size.");
+  }
+  if (core::looks_headerless(size)) {
+    const std::string header = decimal(core::INES_HEADER_SIZE);
+    messages.push_back("At " + decimal(size) +
+                       " bytes, this looks like a cartridge image without its " + header +
+                       "-byte header: every item location would then be " + header +
+                       " bytes off and the result would not play. Pick the whole image, header "
+                       "included.");
   }
   if (kind == core::ImageSize::too_small) {
     return refusal(messages, size_refusal);
@@ -208,8 +204,14 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");
   append_json_string(out, patch_name(run.output_name));
+  out.append(",\"playthroughHeading\":");
+  append_json_string(out, core::kPlaythroughHeading);
   out.append(",\"playthrough\":");
   append_string_array(out, core::playthrough_lines(placement));
+  out.append(",\"hints\":");
+  append_hints(out, hints(placement));
+  out.push_back(',');
+  append_columns(out);
   out.push_back(',');
   append_rows(out, placement);
   out.append("}");
@@ -217,12 +219,6 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
 }
 
 }  // namespace
-
-std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
-                            const PageSettings& settings) {
-  std::vector<unsigned char> unused;
-  return randomize_into(size, image, settings, unused);
-}
 
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings) {

@@ -39,23 +39,23 @@ struct PageResult {
 // the largest location offset, and no larger than a signed 32-bit count.
 bool image_size_accepted(std::int64_t size);
 
-// Randomizes as zidaza would with the same seed and options, and stores the
-// placement into `image`, which holds the whole picked file. When `size`
-// (the picked file's length) is not accepted, leaves `image` alone; it may
-// then be empty. Returns the report: a JSON object with "ok" (false when the
+// Randomizes as zidaza would with the same seed and options, stores the
+// placement into `image`, which holds the whole picked file, and makes the
+// patch from `image` as it was picked. When `size` (the picked file's
+// length) is not accepted, leaves `image` alone (it may then be empty) and
+// makes no patch. The report is a JSON object with "ok" (false when the
 // image was refused), "messages" (the notes of the run, as the console
-// prints them), "error" (why the image was refused, else ""), and when ok
-// also "seedLine", "outputName", "checkCode" and "rows" (the spoiler, one
-// object per location with "index", "offset", "group", "item", "mark",
-// "requires" and "sphere", null when the location is never reached), and
-// "seed" (the seed as the seed line shows it), "moreUpgrades",
-// "raceLine" (race_line), "playthrough" (core::playthrough_lines) and
-// "patchName" (patch_name of the output's name).
-std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
-                            const PageSettings& settings);
-
-// As randomize_image, and also makes the patch from `image` as it was
-// picked.
+// prints them, with a note after the size's for a file that
+// core::looks_headerless), "error" (why the image was refused, else ""), and when ok
+// also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
+// line shows it), "moreUpgrades", "raceLine" (race_line), "patchName"
+// (patch_name of the output's name), "playthroughHeading" and
+// "playthrough" (core::playthrough_lines), "hints" (append_hints of the
+// placement's hints), "columns" (the spoiler's
+// columns in order, each with its "name", "number" (true for a number
+// column) and "heading"), "noNumber" (core::kNoNumber) and "rows" (the
+// spoiler, one object per location keyed by the columns' names, a number
+// cell null when it has no number).
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings);
 

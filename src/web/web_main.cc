@@ -12,6 +12,7 @@
 
 #include "core/run_settings.h"
 #include "web/page_run.h"
+#include "web/page_tracker.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::int64_t image_size = 0;
 std::string report;
 std::vector<unsigned char> patch;
 std::string note;
+std::string tracker;
 
 }  // namespace
 
@@ -67,6 +69,15 @@ EMSCRIPTEN_KEEPALIVE int zidaza_patch_size() { return static_cast<int>(patch.siz
 EMSCRIPTEN_KEEPALIVE const char* zidaza_seed_note(const char* seed_text) {
   note = zidaza::web::seed_note(seed_text == nullptr ? "" : seed_text);
   return note.c_str();
+}
+
+// Returns the tracker's table (web::tracker_report), which needs no image
+// and no run.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_tracker() {
+  if (tracker.empty()) {
+    tracker = zidaza::web::tracker_report();
+  }
+  return tracker.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.

@@ -34,6 +34,20 @@ TEST(ClassifyImageSize, RefusesWhatCannotHoldEveryLocationOrBeCounted) {
   }
 }
 
+TEST(LooksHeaderless, OnlyTheExpectedSizeLessItsHeader) {
+  const std::array<std::pair<std::int64_t, bool>, 6> cases = {{
+      {131072, true},
+      {131071, false},
+      {131073, false},
+      {131088, false},
+      {16, false},
+      {0, false},
+  }};
+  for (const auto& [size, headerless] : cases) {
+    EXPECT_EQ(looks_headerless(size), headerless) << size;
+  }
+}
+
 TEST(PatchImage, StoresEachCodeAtItsOffsetAndNothingElse) {
   const testing::Bytes original = testing::make_image(EXPECTED_IMAGE_SIZE);
   testing::Bytes image = original;

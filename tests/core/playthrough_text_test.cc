@@ -55,5 +55,40 @@ TEST(PlaythroughLines, NameEachSpheresNewKeyItemsAndWhere) {
   }
 }
 
+TEST(KeyItemFinds, FollowThePlaythroughSphereBySphereInKeyItemOrder) {
+  struct Find {
+    std::int32_t sphere;
+    engine::ItemCode item;
+    std::vector<int> locations;
+  };
+  struct Case {
+    const char* title;
+    engine::Placement placement;
+    std::vector<Find> finds;
+  };
+  const Case cases[] = {
+      {"the table's own order",
+       engine::starting_items,
+       {{0, 9, {1, 9}}, {1, 0, {3}}, {2, 1, {19}}, {2, 7, {4}}}},
+      // Only the sphere that first gives a key item names its copies.
+      {"copies",
+       with_keys({{1, 9}, {2, 9}, {3, 0}, {8, 0}, {4, 7}, {6, 0}, {14, 1}, {15, 1}}),
+       {{0, 9, {1, 2}}, {1, 0, {3, 8}}, {2, 7, {4}}, {3, 1, {14, 15}}}},
+      {"nothing to collect", with_keys({}), {}},
+      {"one key item locked away",
+       with_keys({{1, 9}, {3, 0}, {4, 7}, {5, 1}}),
+       {{0, 9, {1}}, {1, 0, {3}}, {2, 7, {4}}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<KeyItemFind> finds = key_item_finds(c.placement);
+    ASSERT_EQ(finds.size(), c.finds.size()) << c.title;
+    for (std::size_t i = 0; i < finds.size(); ++i) {
+      EXPECT_EQ(finds[i].sphere, c.finds[i].sphere) << c.title << " " << i;
+      EXPECT_EQ(finds[i].item, c.finds[i].item) << c.title << " " << i;
+      EXPECT_EQ(finds[i].locations, c.finds[i].locations) << c.title << " " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zidaza::core

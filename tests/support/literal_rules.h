@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/location_table.h"
 #include "engine/placement.h"
@@ -83,6 +84,27 @@ inline std::int32_t literal_item_col(std::span<const engine::ItemCode> collected
     asks = asks || alt_row[i] != engine::NO_ITEM;
   }
   return asks && row_met(collected, collected_length, alt_row, row_length) ? 1 : 0;
+}
+
+// The locations, in index order, that literal_item_col passes with exactly
+// the key items of `held` collected (bit k for key_items[k]), in key item
+// order.
+inline std::vector<int> literal_reachable(unsigned held) {
+  using namespace engine;
+  std::array<ItemCode, REQ_SLOTS> collected = {NO_ITEM, NO_ITEM, NO_ITEM, NO_ITEM};
+  std::size_t filled = 0;
+  for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+    if ((held >> k & 1U) != 0) {
+      collected[filled++] = key_items[k];
+    }
+  }
+  std::vector<int> reached;
+  for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+    if (literal_item_col(collected, req[loc], alt_req[loc], REQ_SLOTS, REQ_SLOTS) == 1) {
+      reached.push_back(static_cast<int>(loc));
+    }
+  }
+  return reached;
 }
 
 // What the literal check found: whether all four key items were collected,

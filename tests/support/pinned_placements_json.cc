@@ -2,14 +2,20 @@
 // C++ (the page's test and the spoiler's), so that the table is written down
 // once:
 //   {"offsets": [...], "placements": [{"seed": S, "more_upgrades": B,
-//    "draws": D, "placement": [...]}, ...]}
+//    "draws": D, "placement": [...]}, ...], "key_items": [...],
+//    "reachable": [[...], ...]}
+// where "reachable" gives, for each set m of held key items (bit k for
+// key_items[k]), the locations that the literal requirement test passes
+// holding exactly those, for the trackers' tests.
 //
 //   pinned_placements_json OUTPUT
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/location_table.h"
+#include "support/literal_rules.h"
 #include "support/pinned_placements.h"
 
 namespace {
@@ -41,7 +47,11 @@ int main(int argc, char** argv) {
             ",\"draws\":" + std::to_string(pinned.draws) +
             ",\"placement\":" + json_list(pinned.placement) + "}";
   }
-  json += "\n]}\n";
+  json += "\n],\n\"key_items\":" + json_list(zidaza::engine::key_items) + ",\n\"reachable\":[";
+  for (unsigned held = 0; held < 1U << zidaza::engine::NUM_KEY_ITEMS; ++held) {
+    json += (held == 0 ? "" : ",") + json_list(zidaza::testing::literal_reachable(held));
+  }
+  json += "]}\n";
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out << json;
   out.close();

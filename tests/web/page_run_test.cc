@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_settings.h"
 #include "core/seed.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
@@ -45,11 +46,11 @@ TEST(ImageSizeAccepted, NeedsRoomForEveryLocation) {
   }
 }
 
-TEST(RandomizeImage, RefusesAnImageTooSmallAndLeavesItAlone) {
+TEST(RunPage, RefusesAnImageTooSmallAndLeavesItAlone) {
   auto image = make_image(engine::LARGEST_ROM_OFFSET);
   const auto before = image;
   const std::string report =
-      randomize_image(static_cast<std::int64_t>(image.size()), image, PageSettings{"42"});
+      run_page(static_cast<std::int64_t>(image.size()), image, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
   EXPECT_TRUE(contains(report, "Filesize: 90700 bytes.")) << report;
   EXPECT_TRUE(contains(report, "This is not the expected cartridge image of 131088 bytes"));
@@ -61,25 +62,48 @@ TEST(RandomizeImage, RefusesAnImageTooSmallAndLeavesItAlone) {
   EXPECT_EQ(image, before);
 }
 
-TEST(RandomizeImage, RefusesAnImageBeyondASigned32BitCount) {
-  const std::string report = randomize_image(std::int64_t{1} << 31, {}, PageSettings{"42"});
+TEST(RunPage, SaysWhenAFileLooksLikeAnImageWithoutItsHeader) {
+  const std::string note =
+      "\"At 131072 bytes, this looks like a cartridge image without its 16-byte header: every "
+      "item location would then be 16 bytes off and the result would not play. Pick the whole "
+      "image, header included.\"";
+  const std::pair<std::size_t, bool> cases[] = {
+      {131072, true}, {131071, false}, {131073, false}, {131088, false}};
+  for (const auto& [size, noted] : cases) {
+    auto image = make_image(size);
+    const std::string report =
+        run_page(static_cast<std::int64_t>(size), image, PageSettings{"42"}).report;
+    EXPECT_TRUE(contains(report, "\"ok\":true")) << size << ": " << report;
+    EXPECT_EQ(contains(report, note), noted) << size << ": " << report;
+    EXPECT_EQ(contains(report, "without its 16-byte header"), noted) << size << ": " << report;
+  }
+  // The note follows the size's own lines.
+  auto image = make_image(131072);
+  const std::string report = run_page(131072, image, PageSettings{"42"}).report;
+  EXPECT_TRUE(
+      contains(report, "the result keeps its size.\"," + note + ",\"Using userdefined seed: 42\"]"))
+      << report;
+}
+
+TEST(RunPage, RefusesAnImageBeyondASigned32BitCount) {
+  const std::string report = run_page(std::int64_t{1} << 31, {}, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
   EXPECT_TRUE(contains(report, "This file has 2147483648 bytes, far too large")) << report;
 }
 
-TEST(RandomizeImage, RefusesAFileThatIsNotHeldWhole) {
+TEST(RunPage, RefusesAFileThatIsNotHeldWhole) {
   auto image = make_image(1000);
-  const std::string report = randomize_image(131088, image, PageSettings{"42"});
+  const std::string report = run_page(131088, image, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
   EXPECT_TRUE(contains(report, "could not be held in memory whole")) << report;
 }
 
-TEST(RandomizeImage, StoresThePlacementOfTheSeedAndNothingElse) {
+TEST(RunPage, StoresThePlacementOfTheSeedAndNothingElse) {
   auto image = make_image(131088);
   const auto before = image;
   PageSettings settings{"42"};
   settings.more_upgrades = engine::MoreUpgrades::on;
-  const std::string report = randomize_image(131088, image, settings);
+  const std::string report = run_page(131088, image, settings).report;
   ASSERT_TRUE(contains(report, "\"ok\":true")) << report;
   const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::on);
   std::vector<unsigned char> expected = before;
@@ -93,7 +117,7 @@ TEST(RandomizeImage, StoresThePlacementOfTheSeedAndNothingElse) {
   EXPECT_TRUE(contains(report, "\"This is the expected cartridge image.\"")) << report;
 }
 
-TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
+TEST(RunPage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
   struct Case {
     const char* seed_text;
     core::SaveSeed save_seed;
@@ -113,13 +137,18 @@ TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
       {"", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
       {"0", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
       {"0x2A", core::SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
+      // The box's text is a seed even when it spells an option word or is
+      // only blanks: a seed argument that reads as 0.
+      {"u", core::SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
+      {"save_seed", core::SaveSeed::off, "Your seed number is: 1234", "zqr.nes", true},
+      {"   ", core::SaveSeed::on, "Your seed number is: 1234", "zqr1234.nes", true},
   };
   for (const Case& c : cases) {
     auto image = make_image(131088);
     PageSettings settings{c.seed_text};
     settings.save_seed = c.save_seed;
     settings.random_seed = 1234;
-    const std::string report = randomize_image(131088, image, settings);
+    const std::string report = run_page(131088, image, settings).report;
     EXPECT_TRUE(contains(report, std::string("\"seedLine\":\"") + c.seed_line + "\""))
         << c.seed_text << ": " << report;
     EXPECT_TRUE(contains(report, std::string("\"outputName\":\"") + c.output_name + "\""))
@@ -127,13 +156,17 @@ TEST(RandomizeImage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
     EXPECT_EQ(contains(report, std::string(kRandomSeedNote)), c.from_clock) << c.seed_text;
     // Only a typed seed is announced, as only a seed argument is.
     EXPECT_EQ(contains(report, "Using userdefined seed"), *c.seed_text != '\0') << c.seed_text;
-    EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == core::SaveSeed::on);
+    EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == core::SaveSeed::on)
+        << c.seed_text;
+    EXPECT_EQ(contains(report, "Using userdefined seed: 0"), c.from_clock && *c.seed_text != '\0')
+        << c.seed_text;
+    EXPECT_FALSE(contains(report, std::string(core::kMoreUpgradesNote))) << c.seed_text;
   }
 }
 
-TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
+TEST(RunPage, ReportsEveryLocationOfTheSpoiler) {
   auto image = make_image(131088);
-  const std::string report = randomize_image(131088, image, PageSettings{"42"});
+  const std::string report = run_page(131088, image, PageSettings{"42"}).report;
   const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::off);
   EXPECT_TRUE(contains(report, "{\"index\":0,\"offset\":\"0x6446\",\"group\":1,\"item\":" +
                                    std::to_string(placement[0]) + ","))
@@ -142,6 +175,22 @@ TEST(RandomizeImage, ReportsEveryLocationOfTheSpoiler) {
   EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\",\"sphere\":")) << report;
   EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
   EXPECT_FALSE(contains(report, "\"index\":37")) << report;
+  // The page builds its table from the columns, headings and mark of a
+  // missing number that the report carries.
+  EXPECT_TRUE(contains(report,
+                       "\"columns\":[{\"name\":\"index\",\"number\":true,\"heading\":\"Location\"},"
+                       "{\"name\":\"offset\",\"number\":false,\"heading\":\"Offset\"},"
+                       "{\"name\":\"group\",\"number\":true,\"heading\":\"Group\"},"
+                       "{\"name\":\"item\",\"number\":true,\"heading\":\"Item\"},"
+                       "{\"name\":\"mark\",\"number\":false,\"heading\":\"Kind\"},"
+                       "{\"name\":\"requires\",\"number\":false,\"heading\":\"Requires\"},"
+                       "{\"name\":\"sphere\",\"number\":true,\"heading\":\"Sphere\"}],"
+                       "\"noNumber\":\"-\","))
+      << report;
+  EXPECT_TRUE(contains(report,
+                       "\"playthroughHeading\":\"Playthrough: the key items that each sphere "
+                       "makes available, and where\","))
+      << report;
   // Every row holds the seed's pinned code.
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     const std::size_t row = report.find("{\"index\":" + std::to_string(i) + ",");
@@ -206,7 +255,7 @@ const ParityCase kParityCases[] = {
 // line from the argument count to the seed line, but that where the console
 // takes the clock's seed the page says that it takes a random one; and the
 // seed line, the name and the patched image are the console's too.
-TEST(RandomizeImage, ShowsWhatTheConsoleShowsForTheSameArguments) {
+TEST(RunPage, ShowsWhatTheConsoleShowsForTheSameArguments) {
   const testing::Bytes input = testing::make_image(131088, 31);
   for (const ParityCase& c : kParityCases) {
     std::vector<std::string> args;
@@ -237,7 +286,7 @@ TEST(RandomizeImage, ShowsWhatTheConsoleShowsForTheSameArguments) {
     PageSettings settings{c.seed_text, c.more_upgrades, c.save_seed};
     settings.random_seed = core::parse_seed(seed_line.substr(seed_line.find(": ") + 2));
     testing::Bytes image = input;
-    const std::string report = randomize_image(131088, image, settings);
+    const std::string report = run_page(131088, image, settings).report;
 
     std::vector<std::string> messages = {lines[3], "This is the expected cartridge image."};
     messages.insert(messages.end(), lines.begin() + 7, lines.end() - 2);

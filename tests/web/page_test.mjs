@@ -19,7 +19,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { check, expect, report } from '../support/checks.mjs';
+import { form_checks } from './form_checks.mjs';
 import { racing_checks } from './racing_checks.mjs';
+import { tracker_checks } from './tracker_checks.mjs';
 
 const SKIPPED = 77;
 const required = process.env.ZIDAZA_WEB_REQUIRED === '1';
@@ -179,8 +181,9 @@ context.on('console', (message) => {
 
 const page = context.pages()[0] ?? (await context.newPage());
 
-async function open_page() {
-  await page.goto(page_url);
+// Opens the page, with `fragment` ("#seed=42&u") after its address.
+async function open_page(fragment = '') {
+  await page.goto(page_url + fragment);
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Pick'));
 }
 
@@ -252,12 +255,14 @@ async function run_page({ image, name = 'zq.nes', seed, more_upgrades, save_seed
     await page.focus('#image-file');
     await page.keyboard.press('Tab');
     await page.keyboard.type(seed);
+    // The page ticks the options of the last visit again: a box is toggled
+    // only when it differs from what the case wants.
     await page.keyboard.press('Tab');
-    if (more_upgrades) {
+    if (more_upgrades !== (await page.isChecked('#more-upgrades'))) {
       await page.keyboard.press('Space');
     }
     await page.keyboard.press('Tab');
-    if (save_seed) {
+    if (save_seed !== (await page.isChecked('#save-seed'))) {
       await page.keyboard.press('Space');
     }
     await page.keyboard.press('Tab');
@@ -434,6 +439,16 @@ try {
   // notes, the phone layout and the patch: in racing_checks.mjs.
   await racing_checks({ page, page_url, check, expect, open_page, give_file, read_result, run_page,
     run_console, same_bytes, make_image, options });
+
+  // The seed box's option words and blanks, the long-name share link and
+  // the note on a file without its header: in form_checks.mjs.
+  await form_checks({ page, check, expect, open_page, run_page, run_console, same_bytes, make_image,
+    pinned_image });
+
+  // The tracker, its hints, its board in the link and in localStorage, and
+  // its layouts: in tracker_checks.mjs.
+  await tracker_checks({ page, page_url, check, expect, open_page, give_file, run_page, make_image,
+    options, pinned });
 
   await check('no request leaves the page, and no script error or policy violation', async () => {
     const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));

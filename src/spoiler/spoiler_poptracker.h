@@ -1,0 +1,52 @@
+// A tracker pack for PopTracker, made from the location table: the four key
+// items as toggles, the 37 locations in their groups, each with the access
+// rules of its requirement rows, on a plain map, and a simple layout. The
+// pack is the same for every seed.
+#ifndef ZIDAZA_SPOILER_SPOILER_POPTRACKER_H
+#define ZIDAZA_SPOILER_SPOILER_POPTRACKER_H
+
+#include <array>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/location_table.h"
+
+namespace zidaza::spoiler {
+
+// One file of the pack: its path inside the pack, "/" between folders, and
+// its bytes.
+struct PackFile {
+  std::string path;
+  std::vector<unsigned char> bytes;
+};
+
+// Returns the tracker code of a key item: "k" and its code, "k7".
+std::string tracker_code(engine::ItemCode item);
+
+// Returns the access rules of the location `index` (0 to 36): one rule per
+// requirement row that asks for something, the tracker codes of its key
+// items joined by ","; none when the location requires nothing. PopTracker
+// reads the rules as "any rule, with every code in it held".
+std::vector<std::string> access_rules(int index);
+
+// Returns the files of the pack, for zidaza `version`: manifest.json,
+// scripts/init.lua, items/items.json, maps/maps.json,
+// locations/locations.json, layouts/tracker.json and the pictures under
+// images/.
+std::vector<PackFile> poptracker_pack(std::string_view version);
+
+// Returns where `file` goes in the pack folder `dir`, with the system's own
+// separators.
+std::filesystem::path pack_path(const std::filesystem::path& dir, const PackFile& file);
+
+// Writes `files` into the folder `dir`, making it and its subfolders when
+// missing; each file is replaced whole or left as it was. Returns "" on
+// success, otherwise why not, and the files written before the failure stay.
+std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files);
+
+}  // namespace zidaza::spoiler
+
+#endif  // ZIDAZA_SPOILER_SPOILER_POPTRACKER_H

@@ -1,0 +1,49 @@
+// The page's tracker: what a player holding some of the key items can reach,
+// and the hints that a run of the page can give one at a time. Every answer
+// is the engine's own (reachable_with, the playthrough); the page's script
+// only shows them.
+#ifndef ZIDAZA_WEB_PAGE_TRACKER_H
+#define ZIDAZA_WEB_PAGE_TRACKER_H
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/location_table.h"
+
+namespace zidaza::web {
+
+// Returns the tracker's table as a JSON object: "keyItems" (the key items'
+// codes in key item order), "locations" (one object per location in index
+// order with its "index", its "group" and "requires", the spoiler's
+// requirement text), and "reachable": for each set of held key items m
+// (0 to 15, bit k for keyItems[k]) the indices of the locations that can be
+// reached holding exactly those.
+std::string tracker_report();
+
+// One hint on where a key item lies.
+struct ItemHint {
+  engine::ItemCode item = 0;
+  std::string text;
+};
+
+// The hints that a run can give.
+struct Hints {
+  // The key items in playthrough order (core::key_item_finds), each as
+  // "Next key item: 7, at location 4 (sphere 2)."
+  std::vector<std::string> next;
+  // For each key item in key item order, every location that holds a copy:
+  // "Key item 9 lies at locations 1, 9."
+  std::vector<ItemHint> where;
+};
+
+// Returns the hints of `placement`.
+Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
+
+// Appends `hints` as the JSON object {"next": [texts], "where": [{"item":
+// code, "text": text}, ...]}.
+void append_hints(std::string& out, const Hints& hints);
+
+}  // namespace zidaza::web
+
+#endif  // ZIDAZA_WEB_PAGE_TRACKER_H
