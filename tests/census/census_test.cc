@@ -68,7 +68,9 @@ std::vector<Figures> census_of(std::uint32_t first, std::uint32_t last, unsigned
   request.chunk_seeds = chunk_seeds;
   request.unit = bulk::widest_vector_unit();
   CensusProgress progress;
-  return run_census(request, progress);
+  CensusResult result = run_census(request, progress);
+  EXPECT_EQ(result.error, "");
+  return result.runs;
 }
 
 TEST(Census, FiguresEqualTheSlowPath) {
@@ -146,7 +148,7 @@ TEST(Census, StopLeavesAPartialPrefix) {
   request.chunk_seeds = 1000;
   CensusProgress progress;
   progress.stop = true;
-  const std::vector<Figures> none = run_census(request, progress);
+  const std::vector<Figures> none = run_census(request, progress).runs;
   ASSERT_EQ(none.size(), 1U);
   EXPECT_TRUE(none[0].partial);
   EXPECT_EQ(none[0].seeds, 0U);
@@ -263,7 +265,7 @@ TEST(CensusCommand, InterruptKeepsTheFinishedPartMarkedPartial) {
   // --foreground, timeout also signals its process group, and the second
   // signal, a moment after the first, ends the program as a second Ctrl-C
   // does.
-  const Shown shown = census_command(dir, "--threads 2 --json part.json",
+  const Shown shown = census_command(dir, "--range all --threads 2 --json part.json",
                                      "timeout --foreground --preserve-status -s INT 2 ");
   ASSERT_EQ(shown.status, 130) << shown.err;
   EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
