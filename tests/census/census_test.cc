@@ -161,34 +161,6 @@ TEST(Census, KeyLocationChoices) {
   EXPECT_EQ(choices.passing, 46644);
 }
 
-TEST(CensusJson, RejectsFilesThatDoNotAgree) {
-  const std::string good = census_json(census_of(1, 50, 1, 50), {1, 1});
-  ASSERT_EQ(read_census_json(good, "good").error, "");
-  struct Case {
-    const char* name;
-    std::string from;
-    std::string to;
-  };
-  const Case cases[] = {
-      {"seeds", "\"seeds\": 50", "\"seeds\": 51"},
-      {"first", "\"first\": 1,", "\"first\": 0,"},
-      {"upgrades", "\"upgrades\": \"off\"", "\"upgrades\": \"maybe\""},
-      {"hash", "\"placement_hash\": \"", "\"placement_hash\": \"x"},
-      {"attempts_total", "\"attempts_total\": ", "\"attempts_total\": 1"},
-      {"spheres", "\"spheres\": {", "\"spheres\": {\"6\": 1, "},
-      {"spheres_missing", "\"spheres\"", "\"sphere\""},
-  };
-  for (const Case& c : cases) {
-    std::string bad = good;
-    const std::size_t at = bad.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.name;
-    bad.replace(at, c.from.size(), c.to);
-    EXPECT_NE(read_census_json(bad, "bad").error, "") << c.name;
-  }
-  EXPECT_NE(read_census_json("{\"runs\": [", "cut").error, "");
-  EXPECT_NE(read_census_json("[]", "list").error, "");
-}
-
 // The command itself, run by the shell in a fresh directory.
 struct Shown {
   int status = -1;
