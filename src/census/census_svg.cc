@@ -135,7 +135,7 @@ void histogram(std::string& svg, const Figures& figures, int top) {
     const double y = base - height_of(seeds);
     add(svg,
         "<line x1=\"%d\" y1=\"%.2f\" x2=\"%d\" y2=\"%.2f\" stroke=\"#ddd\"/>\n"
-        "<text x=\"%d\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
+        "<text class=\"scale\" x=\"%d\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
         kLeft, y, kLeft + kPlotWidth, y, kLeft - 6, y + 4, with_commas(seeds).c_str());
   }
   add(svg,
