@@ -9,6 +9,11 @@ if(ZIDAZA_PAGE_ENABLED)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza.1 ${PROJECT_SOURCE_DIR}/man/zidaza-spoiler.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# zidaza-census and its manual page, in the builds that make it.
+if(TARGET zidaza-census)
+  install(TARGETS zidaza-census RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza-census.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
