@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs the program through every fault case of docs/reliability.md, each in a
+# Runs the programs through every fault case of docs/reliability.md, each in a
 # fresh directory, and prints the status, both streams, whether zq.nes stayed
 # the same and what is left on disk. Run as root (the permission cases drop to
-# uid 65534 with setpriv; util-linux provides setpriv and prlimit; strace
-# holds the program for the kill cases and injects the read faults).
+# uid 65534 with setpriv; util-linux provides setpriv, prlimit and losetup;
+# strace holds the program for the kill cases and injects the read faults).
+# zidaza-spoiler is taken from beside zidaza.
 #   tools/fault_probe.sh [path/to/zidaza]        (default: build/zidaza)
 set -u
 Z=$(realpath "${1:-build/zidaza}")
+S=$(dirname "$Z")/zidaza-spoiler
 NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 # A file-size limit in bytes, with SIGXFSZ ignored so that writes come up short.
 limit() { echo "trap '' XFSZ; exec prlimit --fsize=$1 $Z ${2:-42}"; }
@@ -22,10 +24,11 @@ run() { # name, setup (shell text), command...
   shift 2
   d=$(mktemp -d) && chmod 755 "$d" && cd "$d" || exit 1
   eval "$setup"
-  before=$(sha256sum zq.nes 2>/dev/null || echo none)
+  # Only a regular zq.nes is summed: reading a FIFO would wait for a writer.
+  before=$([ -f zq.nes ] && sha256sum zq.nes || echo none)
   "$@" >"$d.out" 2>"$d.err"
   status=$?
-  after=$(sha256sum zq.nes 2>/dev/null || echo none)
+  after=$([ -f zq.nes ] && sha256sum zq.nes || echo none)
   cases=$((cases + 1))
   echo "=== $name: status $status, zq.nes $([ "$before" = "$after" ] && echo unchanged || echo CHANGED)"
   echo "--- stdout, last two lines:"
@@ -34,7 +37,7 @@ run() { # name, setup (shell text), command...
   echo "--- stderr:"
   cut -c1-300 "$d.err"
   echo "--- on disk:"
-  find . -mindepth 1 -printf '%M %s %p %l\n' | sort -k3
+  find . -mindepth 1 -printf '%M %u:%g %s %p %l\n' | sort -k4
   cd / && chmod -R u+rwx "$d" && rm -rf "$d" "$d.out" "$d.err"
 }
 
@@ -182,6 +185,77 @@ run "64 KiB: blanks, then 42" 'img 131088' "$Z" "$(printf '%65534s' '')42"
 run "64 KiB of digits, s" 'img 131088' "$Z" "$(head -c 65536 /dev/zero | tr '\0' 7)" s
 run "not UTF-8" 'img 131088' "$Z" $'p\x80' $'42\xff\xfe' s
 run "overlong and lone bytes" 'img 131088' "$Z" $'\xc0\xaf' $'\x80' $'7\xc3'
+# Inputs that have no length to measure, and one that grows while it is read
+# (its first read held by strace while a byte is appended: zq.nes shows as
+# changed, by the probe's own append).
+run "zq.nes a FIFO with no writer" 'mkfifo zq.nes' timeout 10 "$Z" 42
+run "zq.nes -> /dev/urandom" 'ln -s /dev/urandom zq.nes' timeout 10 "$Z" 42
+run "zq.nes grows while it is read" 'img 131088' bash -c "
+  strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -P \"\$PWD/zq.nes\" -e trace=read \
+    -e inject=read:delay_enter=2s:when=1 $Z 42 & pid=\$!; sleep 1; printf B >>zq.nes; wait \$pid"
+# Outputs that are no place for a file, or where the rename is refused.
+LOOP='img 131088; L=$(losetup -f --show zq.nes) && echo "$L" >../loop.$$ && ln -s "$L"'
+unloop() { echo "$1; s=\$?; losetup -d \$(cat ../loop.*); rm -f ../loop.*; exit \$s"; }
+run "zqr.nes -> a loop device over zq.nes" "$LOOP zqr.nes" bash -c "$(unloop "$Z 42")"
+run "zqr.nes a FIFO with no reader" 'img 131088; mkfifo zqr.nes' timeout 10 "$Z" 42
+run "another user's zqr.nes (666) in a sticky directory" \
+  'img 131088; previous; chmod 666 zqr.nes; chmod 1777 .' "${NOBODY[@]}" "$Z" 42
+# The first 100 temporary names the run will try are taken.
+# The 100 names are counted, then removed, so that the listing stays short.
+taken() { echo "bash -c 'touch $1.zidaza-\$\$-{0..99}.tmp; exec $2'; s=\$?
+  echo \"\$(ls $1.zidaza-*.tmp | wc -l) names taken, \$(find . -name '*.tmp' -size +0c | wc -l) of them not empty\"
+  rm -f $1.zidaza-*.tmp; exit \$s"; }
+TAKE=$(taken zqr.nes "$Z 42")
+run "100 temporary names taken" 'img 131088' bash -c "$TAKE"
+run "100 temporary names taken, previous zqr.nes" 'img 131088; previous; ln zqr.nes keep.nes' \
+  bash -c "$TAKE"
+# Written in place, killed at the first truncation or at the write.
+for at in ftruncate write; do
+  run "written in place, killed at the $at" \
+    'img 131088; head -c 200000 /dev/zero >zqr.nes; chown 65534:65534 zqr.nes' bash -c "
+    ${NOBODY[*]} strace -f -o /dev/null -P \"\$PWD/zqr.nes\" -e trace=$at \
+      -e inject=$at:delay_enter=60s $Z 42 & tracer=\$!
+    sleep 1; pkill -KILL -P \$tracer; kill -KILL \$tracer; wait; sleep 0.1
+    if cmp -s zqr.nes <(head -c 200000 /dev/zero); then echo 'zqr.nes: the previous file, whole'
+    else echo \"zqr.nes: \$(stat -c %s zqr.nes) bytes\"; fi"
+done
+# The mode of a new output under two umasks.
+for mask in 000 002; do
+  run "umask $mask" 'img 131088' bash -c "umask $mask; exec $Z 42"
+done
+# A closed standard output: no file takes descriptor 1.
+run "standard output closed, new zqr.nes" 'img 131088' bash -c "exec $Z 42 >&-"
+
+# zidaza-spoiler's patch and standard output.
+run "spoiler: --ips of the user's own mode-444 file" \
+  'img 131088; echo old >p.ips; chmod 444 p.ips; chown 65534:65534 . p.ips' \
+  "${NOBODY[@]}" "$S" 42 --ips p.ips
+run "spoiler: --ips of root's 644 file in the user's directory" \
+  'img 131088; echo old >p.ips; chown 65534:65534 .' "${NOBODY[@]}" "$S" 42 --ips p.ips
+run "spoiler: --ips over another user's 604 file, as root" \
+  'img 131088; echo old >p.ips; chmod 604 p.ips; chown 65534:65534 p.ips' "$S" 42 --ips p.ips
+run "spoiler: --ips -> a loop device over zq.nes" "$LOOP p.ips" \
+  bash -c "$(unloop "$S 42 --ips p.ips")"
+run "spoiler: --ips a FIFO with no reader" 'img 131088; mkfifo p.ips' \
+  timeout 10 "$S" 42 --ips p.ips
+run "spoiler: --image a FIFO with no writer" 'mkfifo f.nes' timeout 10 "$S" --image f.nes
+run "spoiler: --image -> /dev/urandom" 'ln -s /dev/urandom u.nes' timeout 10 "$S" --image u.nes
+run "spoiler: --ips against a FIFO zq.nes" 'mkfifo zq.nes' timeout 10 "$S" 42 --ips p.ips
+for l in 0 1; do
+  run "spoiler: --ips, ulimit -f $l, SIGXFSZ default" 'img 131088' \
+    bash -c "trap - XFSZ; ulimit -f $l; exec $S 42 --ips p.ips"
+done
+run "spoiler: 100 temporary names taken" 'img 131088' \
+  bash -c "$(taken p.ips "$S 42 --check-code --ips p.ips")"
+run "spoiler: --ips twice" 'img 131088' "$S" 42 --ips a.ips --ips b.ips
+run "spoiler: --image twice" 'img 131088' "$S" --image zq.nes --image zq.nes
+for words in --help --version 42; do
+  run "spoiler: $words, standard output a full device" 'mknod full c 1 7' \
+    bash -c "exec $S $words >full"
+  run "spoiler: $words, standard output closed" ':' bash -c "exec $S $words >&-"
+done
+run "spoiler: --ips, standard output closed" 'img 131088' bash -c "exec $S 42 --ips p.ips >&-"
+
 # zidaza-census, beside the program (or $CENSUS): its refusals before a
 # census starts, crafted merge files, write failures, limits and signals.
 CZ=$(realpath "${CENSUS:-$(dirname "$Z")/zidaza-census}")

@@ -24,63 +24,70 @@
 #include "census/census_svg.h"
 #include "census/census_text.h"
 #include "files/platform.h"
-#include "files/replacing.h"
+#include "files/replacing_file.h"
 
 namespace zidaza::census {
 namespace {
 
-// A file of the output, made in a temporary file beside it and put in its
-// place only when it is whole, so that it is written whole or not at all.
+// Why the file `path` could not be written, with what was left, as the
+// message of a failed run.
+std::string write_failure(const files::WriteResult& result, const std::string& path) {
+  switch (result.failure) {
+    case files::WriteFailure::input:
+      return path + " is one of the census files read, which are never written over";
+    case files::WriteFailure::block_device:
+      return "cannot write " + path + ": it is a block device; nothing written";
+    case files::WriteFailure::rename:
+      return "cannot write " + path + ": the rename was refused (" + std::strerror(result.cause) +
+             "), so the complete file was removed";
+    case files::WriteFailure::open:
+    case files::WriteFailure::write:
+    case files::WriteFailure::none:
+      break;
+  }
+  return "cannot write " + path + ": " + std::strerror(result.cause);
+}
+
+// The identities of the files that `paths` name, which no output may lead
+// to; a file that cannot be examined is left for its reading to report.
+std::vector<files::FileId> input_ids(const std::vector<std::string>& paths) {
+  std::vector<files::FileId> ids;
+  for (const std::string& path : paths) {
+    const std::optional<files::FileStatus> status = files::file_status(path, files::Links::follow);
+    if (status && status->kind != files::FileKind::missing) {
+      ids.push_back(status->id);
+    }
+  }
+  return ids;
+}
+
+// An output file, with its temporary file (if it has one) known to the
+// handler of a second signal from its settling to its commit.
 class OutputFile {
  public:
-  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  explicit OutputFile(const std::string& name) : file_(name) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() {
-    if (temporary_) {
-      files::close_file(temporary_->descriptor);
-      files::remove_file(temporary_->path);
+  ~OutputFile() { forget_temporary(slot_); }
+
+  files::WriteResult settle(std::span<const files::FileId> inputs) {
+    const files::WriteResult result = file_.settle(inputs);
+    if (result.ok() && !file_.temporary().empty()) {
+      slot_ = remember_temporary(file_.temporary());
     }
-    forget_temporary(slot_);
+    return result;
   }
 
-  // Creates the temporary file; the message on failure, else "". Done
-  // before the census, so that a long run does not end with nowhere to go.
-  std::string open() {
-    temporary_ = files::create_temporary_beside(path_);
-    if (!temporary_) {
-      return "cannot create a file beside " + path_ + ": " + std::strerror(errno);
-    }
-    slot_ = remember_temporary(temporary_->path);
-    return "";
-  }
-
-  // Writes `text` whole and puts the file in place; the message on failure,
-  // else "".
-  std::string commit(const std::string& text) {
-    const std::optional<files::FileStatus> existing =
-        files::file_status(path_, files::Links::no_follow);
-    const files::ReplaceResult result = files::write_and_replace(
-        {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, *temporary_, path_,
-        existing && existing->kind == files::FileKind::regular ? &*existing : nullptr);
-    // write_and_replace closes the file, and removes it on failure.
-    const std::string temporary = temporary_->path.string();
-    temporary_.reset();
+  files::WriteResult commit(const std::string& text) {
+    const files::WriteResult result =
+        file_.commit({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
     forget_temporary(slot_);
     slot_ = -1;
-    if (!result.done) {
-      return "cannot write " + path_ + ": " + std::strerror(result.cause) +
-             (result.temporary_removed
-                  ? "; nothing was written"
-                  : "; its temporary file " + temporary + " could not be removed");
-    }
-    return "";
+    return result;
   }
 
  private:
-  std::string path_;
-  std::optional<files::TemporaryFile> temporary_;
-  // The temporary file's registration with the handler of a second signal.
+  files::ReplacingFile file_;
   int slot_ = -1;
 };
 
@@ -151,13 +158,19 @@ core::ExitStatus partial_status(int signal) {
 }
 
 // Prints `text` on standard output whole; false, with errno set, when it
-// cannot be written or flushed.
-bool print(const std::string& text) {
+// cannot be written or flushed, or when standard output was closed at the
+// start (and the text went to the null device).
+bool print(const std::string& text, StandardOutput output) {
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   const int cause = errno;
-  if (std::fflush(stdout) != 0 || !written) {
-    errno = written ? errno : cause;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (output == StandardOutput::closed) {
+    errno = EBADF;
+    return false;
+  }
+  if (!written || !flushed) {
+    errno = !written && cause != 0 ? cause : errno;
     if (errno == 0) {
       errno = EIO;
     }
@@ -168,7 +181,7 @@ bool print(const std::string& text) {
 
 }  // namespace
 
-core::ExitStatus run(std::span<char*> args) {
+core::ExitStatus run(std::span<char*> args, StandardOutput output) {
   const ReadOptions read = read_options({args.data(), args.size()});
   if (!read.error.empty()) {
     std::fprintf(stderr, "zidaza-census: %s\n%s", read.error.c_str(), kUsage);
@@ -182,7 +195,8 @@ core::ExitStatus run(std::span<char*> args) {
     case Action::help:
     case Action::version:
       // ZIDAZA_VERSION is the project's version, given by the build.
-      if (!print(options.action == Action::help ? kUsage : "zidaza-census " ZIDAZA_VERSION "\n")) {
+      if (!print(options.action == Action::help ? kUsage : "zidaza-census " ZIDAZA_VERSION "\n",
+                 output)) {
         return fail(std::string("cannot write to standard output: ") + std::strerror(errno));
       }
       return core::ExitStatus::success;
@@ -196,18 +210,19 @@ core::ExitStatus run(std::span<char*> args) {
   // Caught before any temporary file exists, so that none is left behind.
   catch_stop_signals();
   // Where the figures go is settled first: a census can take half an hour.
+  const std::vector<files::FileId> inputs = input_ids(options.merge);
   std::optional<OutputFile> json_file;
   std::optional<OutputFile> svg_file;
   if (!options.json.empty()) {
     json_file.emplace(options.json);
-    if (const std::string error = json_file->open(); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = json_file->settle(inputs); !result.ok()) {
+      return fail(write_failure(result, options.json));
     }
   }
   if (!options.svg.empty()) {
     svg_file.emplace(options.svg);
-    if (const std::string error = svg_file->open(); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = svg_file->settle(inputs); !result.ok()) {
+      return fail(write_failure(result, options.svg));
     }
   }
 
@@ -242,16 +257,17 @@ core::ExitStatus run(std::span<char*> args) {
   const KeyLocationChoices choices = count_key_location_choices();
   // The files are written even when standard output fails: they hold the
   // same figures, and a census is long.
-  const bool printed = print(summary_text(runs, choices, seconds));
+  const bool printed = print(summary_text(runs, choices, seconds), output);
   const int print_error = errno;
   if (json_file) {
-    if (const std::string error = json_file->commit(census_json(runs, choices)); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = json_file->commit(census_json(runs, choices));
+        !result.ok()) {
+      return fail(write_failure(result, options.json));
     }
   }
   if (svg_file) {
-    if (const std::string error = svg_file->commit(census_svg(runs)); !error.empty()) {
-      return fail(error);
+    if (const files::WriteResult result = svg_file->commit(census_svg(runs)); !result.ok()) {
+      return fail(write_failure(result, options.svg));
     }
   }
   if (!printed) {

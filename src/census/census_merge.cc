@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <vector>
 
 #include "census/census_json.h"
+#include "files/input_file.h"
 
 namespace zidaza::census {
 namespace {
@@ -15,24 +16,32 @@ using engine::MoreUpgrades;
 
 // The text of the census file `name`, or the message of why it has none.
 std::string read_text(const std::string& name, std::string& text) {
-  std::ifstream file(name, std::ios::binary);
-  if (!file) {
+  files::InputFile file;
+  if (!file.open(name)) {
     return "cannot read " + name + ": " + std::strerror(errno);
   }
-  // One byte more than the largest file taken tells a file that is too long.
-  text.resize(kLargestCensusFile + 1);
-  errno = 0;
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) {
-    return "cannot read " + name + ": " + std::strerror(errno != 0 ? errno : EIO);
+  const std::int64_t length = file.measure();
+  if (length < 0) {
+    return "cannot read " + name + ": " + std::strerror(errno);
   }
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  if (text.empty()) {
+  if (length == 0) {
     return name + " is empty: not a census file";
   }
-  if (text.size() > kLargestCensusFile) {
+  if (static_cast<std::uint64_t>(length) > kLargestCensusFile) {
     return name + " is longer than 16 MiB: not a census file";
   }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
+  const files::ReadResult read = file.read_start(bytes, length);
+  switch (read.failure) {
+    case files::ReadFailure::none:
+      break;
+    case files::ReadFailure::read:
+      return "cannot read " + name + ": " + std::strerror(read.cause);
+    case files::ReadFailure::ended:
+    case files::ReadFailure::changed:
+      return name + " changed while it was read";
+  }
+  text.assign(bytes.begin(), bytes.end());
   return "";
 }
 

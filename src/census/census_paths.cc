@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "files/platform.h"
-#include "files/replacing.h"
 
 namespace zidaza::census {
 namespace {
@@ -21,15 +20,36 @@ struct Place {
   fs::path path;
 };
 
+// As many links as the kernel follows in one path before it gives up.
+constexpr int kMostLinks = 40;
+
+// Where `name` leads once every link at its end is followed (a dangling
+// link leads to where its target would be made).
+fs::path final_target(const fs::path& name) {
+  fs::path path = name;
+  for (int links = 0; links < kMostLinks; ++links) {
+    const std::optional<files::FileStatus> status =
+        files::file_status(path, files::Links::no_follow);
+    if (!status || status->kind != files::FileKind::link) {
+      break;
+    }
+    const std::optional<fs::path> target = files::read_link(path);
+    if (!target) {
+      break;
+    }
+    path = target->is_absolute() ? *target : path.parent_path() / *target;
+  }
+  return path;
+}
+
 Place place_of(const std::string& name) {
   Place place;
   const std::optional<files::FileStatus> status = files::file_status(name, files::Links::follow);
   if (status && status->kind != files::FileKind::missing) {
     place.id = status->id;
   }
-  const std::optional<fs::path> target = files::final_target(name);
   std::error_code error;
-  place.path = fs::weakly_canonical(fs::absolute(target ? *target : fs::path(name), error), error);
+  place.path = fs::weakly_canonical(fs::absolute(final_target(name), error), error);
   if (error) {
     place.path = name;
   }
@@ -56,6 +76,8 @@ std::string check_input(const std::string& name) {
     case files::FileKind::directory:
       return "cannot read " + name + ": it is a directory";
     case files::FileKind::link:
+    case files::FileKind::fifo:
+    case files::FileKind::block_device:
     case files::FileKind::other:
       break;
   }

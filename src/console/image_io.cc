@@ -3,170 +3,100 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
 
 #include "core/image.h"
-#include "files/platform.h"
-#include "files/replacing.h"
+#include "files/input_file.h"
+#include "files/replacing_file.h"
 
 namespace zidaza::console {
-
-// The file operations of the front ends with files are this file's vocabulary.
-using namespace files;
-
 namespace {
 
-constexpr const char* kInputName = "zq.nes";
+using core::kInputName;
 
-namespace fs = std::filesystem;
-
-void report_open_error_of(int cause) {
-  errno = cause;
-  report_open_error();
-}
-
-void report_write_error(const char* output_name, int cause, const std::string& outcome) {
+// Ends a failed read of the image: `out` on standard output, then `err` on
+// standard error. Returns nothing, for read_image to return.
+std::nullopt_t refuse_image(const std::string& err, const char* out = "") {
+  std::fputs(out, stdout);
+  // Standard output is buffered; flushing it before every error message
+  // keeps a terminal showing the messages in the order they were made.
   std::fflush(stdout);
-  std::fprintf(stderr, "Error writing file %s: %s. %s\n", output_name, std::strerror(cause),
-               outcome.c_str());
+  std::fputs(err.c_str(), stderr);
+  return std::nullopt;
 }
 
-void refuse_input(const char* output_name) {
+std::string with_cause(const char* before, int cause) {
+  return before + std::string(std::strerror(cause)) + ". Nothing written.\n";
+}
+
+std::string read_failure_text(const files::ReadResult& read, std::int32_t size) {
+  switch (read.failure) {
+    case files::ReadFailure::read:
+      return with_cause("Error reading zq.nes: ", read.cause);
+    case files::ReadFailure::ended:
+      return "zq.nes ended after " + std::to_string(read.read) + " of " + std::to_string(size) +
+             " bytes. Nothing written.\n";
+    case files::ReadFailure::changed:
+    case files::ReadFailure::none:
+      break;
+  }
+  return "zq.nes changed while it was read: it is longer than the " + std::to_string(size) +
+         " bytes it had. Nothing written.\n";
+}
+
+// What a failed write left, as the end of its message.
+std::string outcome_text(const files::WriteResult& result, const char* output_name) {
+  const std::string kept = result.previous == files::Previous::existed
+                               ? ", and the previous " + std::string(output_name) + " was kept."
+                               : std::string(".");
+  const bool refused_rename = result.failure == files::WriteFailure::rename;
+  switch (result.left) {
+    case files::Left::temporary_removed:
+      return refused_rename ? "The rename was refused, so the complete image was removed" + kept
+                            : "The incomplete file was removed" + kept;
+    case files::Left::temporary_left:
+      return (refused_rename ? "The rename was refused, and the complete image "
+                             : "The incomplete file ") +
+             result.temporary.string() + " is left" + kept;
+    case files::Left::emptied_in_place:
+      return "It had to be written in place, so the previous file could not be kept: it is left "
+             "empty.";
+    case files::Left::part_in_place:
+      return "It had to be written in place, so the previous file could not be kept: it may hold "
+             "part of an image.";
+    case files::Left::not_regular:
+    case files::Left::nothing:
+      break;
+  }
+  return "It is not a regular file, so nothing was removed.";
+}
+
+void report_write_failure(const files::WriteResult& result, const char* output_name) {
+  if (result.failure == files::WriteFailure::open) {
+    errno = result.cause;
+    report_open_error();
+    return;
+  }
   std::fflush(stdout);
-  std::fprintf(stderr,
-               "%s leads to zq.nes itself, and zq.nes is never overwritten. Nothing "
-               "written.\n",
-               output_name);
-}
-
-// Writes the image through the temporary file into the place of `target`
-// (see write_and_replace) and says how that went.
-bool write_through_temporary(std::span<const unsigned char> image, const TemporaryFile& temporary,
-                             const fs::path& target, const FileStatus* replaced,
-                             const char* output_name) {
-  const ReplaceResult result = write_and_replace(image, temporary, target, replaced);
-  if (result.done) {
-    std::printf("%s written.\n", output_name);
-    return true;
+  switch (result.failure) {
+    case files::WriteFailure::input:
+      std::fprintf(stderr,
+                   "%s leads to zq.nes itself, and zq.nes is never overwritten. Nothing "
+                   "written.\n",
+                   output_name);
+      return;
+    case files::WriteFailure::block_device:
+      std::fprintf(stderr, "%s is a block device; nothing written.\n", output_name);
+      return;
+    case files::WriteFailure::write:
+    case files::WriteFailure::rename:
+    case files::WriteFailure::open:
+    case files::WriteFailure::none:
+      break;
   }
-  const std::string kept = replaced != nullptr ? std::string(output_name) : std::string();
-  std::string outcome;
-  if (result.temporary_removed) {
-    outcome = kept.empty()
-                  ? "The incomplete file was removed."
-                  : "The incomplete file was removed, and the previous " + kept + " was kept.";
-  } else {
-    outcome = "The incomplete file " + temporary.path.string() + " is left" +
-              (kept.empty() ? std::string(".") : ", and the previous " + kept + " was kept.");
-  }
-  report_write_error(output_name, result.cause, outcome);
-  return false;
-}
-
-// Overwrites the open file `descriptor` with the image, for a file beside
-// which no temporary file can be made. The previous content is lost once the
-// first byte is written; a failed write empties the file, so that no part
-// of an image is left to be taken for a whole one.
-bool write_in_place(std::span<const unsigned char> image, int descriptor, const char* output_name) {
-  bool done = write_whole(descriptor, image) &&
-              truncate_file(descriptor, static_cast<std::int64_t>(image.size()));
-  int cause = errno;
-  const bool emptied = !done && truncate_file(descriptor, 0);
-  if (!close_file(descriptor) && done) {
-    done = false;
-    cause = errno;
-  }
-  if (done) {
-    std::printf("%s written.\n", output_name);
-    return true;
-  }
-  report_write_error(output_name, cause,
-                     emptied ? "It had to be written in place, so the previous file could not "
-                               "be kept: it is left empty."
-                             : "It had to be written in place, so the previous file could not "
-                               "be kept: it may hold part of an image.");
-  return false;
-}
-
-// A device, FIFO or socket keeps no file, so there is nothing to replace or
-// remove: it is written as it is. A directory fails to open.
-bool write_directly(std::span<const unsigned char> image, const fs::path& name,
-                    const char* output_name) {
-  const int descriptor = open_for_writing(name, OpenMode::existing);
-  if (descriptor < 0) {
-    report_open_error();
-    return false;
-  }
-  bool done = write_whole(descriptor, image);
-  int cause = errno;
-  if (!close_file(descriptor) && done) {
-    done = false;
-    cause = errno;
-  }
-  if (!done) {
-    report_write_error(output_name, cause, "It is not a regular file, so nothing was removed.");
-    return false;
-  }
-  std::printf("%s written.\n", output_name);
-  return true;
-}
-
-bool write_new(std::span<const unsigned char> image, const fs::path& name,
-               const char* output_name) {
-  const std::optional<fs::path> target = final_target(name);
-  if (!target) {
-    report_open_error();
-    return false;
-  }
-  const std::optional<TemporaryFile> temporary = create_temporary_beside(*target);
-  if (!temporary) {
-    report_open_error();
-    return false;
-  }
-  return write_through_temporary(image, *temporary, *target, nullptr, output_name);
-}
-
-bool replace_existing(std::span<const unsigned char> image, const FileStatus& existing,
-                      const FileId& input, const fs::path& name, const char* output_name) {
-  // The user must be allowed to write the file itself: that the directory
-  // would let it be replaced is not enough.
-  const int descriptor = open_for_writing(name, OpenMode::existing);
-  if (descriptor < 0) {
-    report_open_error();
-    return false;
-  }
-  // The open file is what counts, should the name have changed meanwhile.
-  const std::optional<FileId> opened = descriptor_id(descriptor);
-  if (!opened || *opened == input) {
-    const int cause = errno;
-    close_file(descriptor);
-    if (opened) {
-      refuse_input(output_name);
-    } else {
-      report_open_error_of(cause);
-    }
-    return false;
-  }
-  // The final target's path must name a place for a file: a link of /proc
-  // to a file without a path, say, names none. (Another run may have put a
-  // new file there since the open, or removed it; the new image takes the
-  // place all the same.)
-  std::optional<TemporaryFile> temporary;
-  const std::optional<fs::path> target = final_target(name);
-  if (target) {
-    const std::optional<FileStatus> at_target = file_status(*target, Links::follow);
-    if (at_target &&
-        (at_target->kind == FileKind::regular || at_target->kind == FileKind::missing)) {
-      temporary = create_temporary_beside(*target);
-    }
-  }
-  if (!temporary) {
-    return write_in_place(image, descriptor, output_name);
-  }
-  close_file(descriptor);
-  return write_through_temporary(image, *temporary, *target, &existing, output_name);
+  std::fprintf(stderr, "Error writing file %s: %s. %s\n", output_name, std::strerror(result.cause),
+               outcome_text(result, output_name).c_str());
 }
 
 }  // namespace
@@ -175,8 +105,6 @@ void report_open_error() {
   // The cause first: the flush below fails, and sets errno, when standard
   // output is closed or full.
   const int cause = errno;
-  // Standard output is buffered; flushing it before every error message keeps
-  // a terminal showing the messages in the order they were made.
   std::fflush(stdout);
   std::fprintf(stderr, "Value of errno: %d\n", cause);
   errno = cause;
@@ -185,8 +113,8 @@ void report_open_error() {
 }
 
 std::optional<Image> read_image() {
-  std::FILE* file = std::fopen(kInputName, "rb");
-  if (file == nullptr) {
+  files::InputFile file;
+  if (!file.open(kInputName)) {
     report_open_error();
     std::fputs(
         "\n zq.nes is required to be in same directory.\n Then zqr.nes is created. Will be "
@@ -194,38 +122,20 @@ std::optional<Image> read_image() {
         stdout);
     return std::nullopt;
   }
-  // The image moves in one transfer each way; a stream buffer would only
-  // split it into more system calls.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-
   // The output must never lead back to this file.
-  const std::optional<FileId> source = stream_id(file);
+  const std::optional<files::FileId> source = file.id();
   if (!source) {
-    const int cause = errno;
-    std::fclose(file);
-    std::fflush(stdout);
-    std::fprintf(stderr, "Cannot examine zq.nes: %s. Nothing written.\n", std::strerror(cause));
-    return std::nullopt;
+    return refuse_image(with_cause("Cannot examine zq.nes: ", errno));
   }
-
-  const std::int64_t measured = measure_stream(file);
+  const std::int64_t measured = file.measure();
   if (measured < 0) {
-    const int cause = errno;
-    std::fclose(file);
-    std::fflush(stdout);
-    std::fprintf(stderr, "Cannot measure the size of zq.nes: %s. Nothing written.\n",
-                 std::strerror(cause));
-    return std::nullopt;
+    return refuse_image(with_cause("Cannot measure the size of zq.nes: ", errno));
   }
   const core::ImageSize kind = core::classify_image_size(measured);
+  const std::string refusal =
+      core::image_size_refusal(measured, kInputName, core::FrontEnd::console) + "\n";
   if (kind == core::ImageSize::too_large) {
-    std::fclose(file);
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "zq.nes has %lld bytes, far too large to be the expected cartridge image "
-                 "of %d bytes. Nothing written.\n",
-                 static_cast<long long>(measured), core::EXPECTED_IMAGE_SIZE);
-    return std::nullopt;
+    return refuse_image(refusal);
   }
   const auto size = static_cast<std::int32_t>(measured);
 
@@ -238,19 +148,10 @@ std::optional<Image> read_image() {
         "overwritten if it exists.",
         stdout);
   }
-
   // The size warning leaves standard output in the middle of a line.
-  const char* line_break = kind == core::ImageSize::expected ? "" : "\n";
-
+  const std::string line_break = kind == core::ImageSize::expected ? "" : "\n";
   if (kind == core::ImageSize::too_small) {
-    std::fclose(file);
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "%szq.nes is too small to be the expected cartridge image: it has %d bytes, "
-                 "and it must have more than %d to hold every item location (the expected "
-                 "image has %d). Nothing written.\n",
-                 line_break, size, core::SMALLEST_IMAGE_SIZE - 1, core::EXPECTED_IMAGE_SIZE);
-    return std::nullopt;
+    return refuse_image(line_break + refusal);
   }
 
   Image image;
@@ -259,56 +160,30 @@ std::optional<Image> read_image() {
   const auto length = static_cast<std::size_t>(size);
   image.bytes.reset(new (std::nothrow) unsigned char[length]);
   if (!image.bytes) {
-    std::fclose(file);
-    std::fflush(stdout);
-    std::fprintf(stderr, "%sNot enough memory to read zq.nes (%d bytes). Nothing written.\n",
-                 line_break, size);
-    return std::nullopt;
+    return refuse_image(line_break + "Not enough memory to read zq.nes (" + std::to_string(size) +
+                        " bytes). Nothing written.\n");
   }
-
-  std::rewind(file);
-  const std::size_t read = std::fread(image.bytes.get(), 1, static_cast<std::size_t>(size), file);
-  const bool read_failed = std::ferror(file) != 0;
-  const int cause = errno;
-  std::fclose(file);
-  if (read != static_cast<std::size_t>(size)) {
+  const files::ReadResult read = file.read_start({image.bytes.get(), length}, measured);
+  if (!read.ok()) {
     // Writing on would store a corrupted image under the output name.
-    std::puts("error reading file to buffer.");
-    std::fflush(stdout);
-    if (read_failed) {
-      std::fprintf(stderr, "Error reading zq.nes: %s. Nothing written.\n", std::strerror(cause));
-    } else {
-      std::fprintf(stderr, "zq.nes ended after %zu of %d bytes. Nothing written.\n", read, size);
-    }
-    return std::nullopt;
+    return refuse_image(read_failure_text(read, size), "error reading file to buffer.\n");
   }
   return image;
 }
 
-bool write_image(std::span<const unsigned char> image, const FileId& input,
+bool write_image(std::span<const unsigned char> image, const files::FileId& input,
                  const char* output_name) {
-  ignore_file_size_signal();
-  const fs::path name(output_name);
-  const std::optional<FileStatus> found = file_status(name, Links::follow);
-  if (!found) {
-    report_open_error();
+  files::ReplacingFile file(output_name);
+  files::WriteResult result = file.settle({&input, 1});
+  if (result.ok()) {
+    result = file.commit(image);
+  }
+  if (!result.ok()) {
+    report_write_failure(result, output_name);
     return false;
   }
-  if (found->kind != FileKind::missing && found->id == input) {
-    refuse_input(output_name);
-    return false;
-  }
-  switch (found->kind) {
-    case FileKind::missing:
-      return write_new(image, name, output_name);
-    case FileKind::regular:
-      return replace_existing(image, *found, input, name, output_name);
-    case FileKind::directory:
-    case FileKind::link:
-    case FileKind::other:
-      break;
-  }
-  return write_directly(image, name, output_name);
+  std::printf("%s written.\n", output_name);
+  return true;
 }
 
 }  // namespace zidaza::console

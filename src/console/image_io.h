@@ -21,30 +21,23 @@ struct Image {
 
 // Reads "zq.nes" from the working directory and reports its size on standard
 // output. Returns nothing after printing why when it cannot be opened (the
-// open-error report and the hint), examined, measured, held (no larger than
-// the largest location offset, beyond a signed 32-bit count, or no memory) or
-// read whole.
+// open-error report and the hint), examined, measured (a directory, or a
+// FIFO or device whose length is not known before it is read), held (no
+// larger than the largest location offset, beyond a signed 32-bit count, or
+// no memory) or read whole, or when it changed while it was read.
 std::optional<Image> read_image();
 
 // Prints the three-line report of a failed open on standard error, naming
 // the cause that errno holds on entry. Call it at once after the open.
 void report_open_error();
 
-// Writes `image` whole to `output_name` in the working directory and prints
-// "<name> written." on standard output. Returns false after printing why on
-// standard error when the name leads to the file `input` (zq.nes itself),
-// or the file cannot be opened, written whole or put in place.
-//
-// A regular file, new or replacing one, is first written whole to a
-// temporary file beside it, "<file>.zidaza-<process id>-<count>.tmp", which
-// then takes the final name in one step (through symbolic links, the place
-// of the last link's target), so that the name only ever holds the previous
-// file or the complete image. A failure removes only the temporary file. An
-// existing file must be writable itself, and keeps its permission bits. A
-// device, FIFO or socket is written directly. Where no temporary file can be
-// made beside an existing file, that file is written in place, and emptied
-// when that write fails. A file-size limit makes the write fail (EFBIG)
-// instead of ending the program.
+// Writes `image` whole to `output_name` in the working directory by the rule
+// of files::ReplacingFile and prints "<name> written." on standard output.
+// Returns false after printing why on standard error when the name leads to
+// the file `input` (zq.nes itself) or to a block device, or the file cannot
+// be opened, written whole or put in place. The messages say what is left:
+// the previous file kept and the temporary file removed, the temporary file
+// left, a file written in place emptied, a device written as far as it went.
 bool write_image(std::span<const unsigned char> image, const files::FileId& input,
                  const char* output_name);
 

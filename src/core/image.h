@@ -1,5 +1,6 @@
-// The rules for a cartridge image that every front end shares: which sizes
-// can be randomized, and storing a placement into an image.
+// The rules for a cartridge image that every front end shares: its name,
+// which sizes can be randomized and how a refused size is told, and storing
+// a placement into an image.
 #ifndef ZIDAZA_CORE_IMAGE_H
 #define ZIDAZA_CORE_IMAGE_H
 
@@ -7,10 +8,16 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "engine/location_table.h"
 
 namespace zidaza::core {
+
+// The input image that zidaza reads from the working directory, and that
+// the spoiler's patch is made against.
+inline constexpr const char* kInputName = "zq.nes";
 
 // The size of the cartridge image the location table was made for.
 inline constexpr std::int32_t EXPECTED_IMAGE_SIZE = 131088;
@@ -47,6 +54,21 @@ constexpr ImageSize classify_image_size(std::int64_t size) {
 constexpr bool is_accepted(ImageSize kind) {
   return kind == ImageSize::expected || kind == ImageSize::unexpected;
 }
+
+// Who tells the user of a refused size: each words it for its own readers.
+enum class FrontEnd {
+  // zidaza: the file by its name, ending in "Nothing written."
+  console,
+  // zidaza-spoiler: the file by its name, in a clause of its message.
+  spoiler,
+  // The page: the file as "This file", ending in "Nothing written."
+  page,
+};
+
+// Returns why an image of `size` bytes (never negative) named `name` is
+// refused, worded for `front_end` with no line break, or "" when its size
+// is accepted.
+std::string image_size_refusal(std::int64_t size, std::string_view name, FrontEnd front_end);
 
 // Stores each location's item code from `placement` into `image` at the
 // location's offset, and changes nothing else. `image` must hold at least

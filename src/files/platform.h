@@ -1,5 +1,6 @@
-// The few file operations that differ between POSIX systems and Windows.
-// Everything else in the program uses the standard library alone.
+// The few file operations that differ between POSIX systems and Windows,
+// defined in platform_posix.cc and platform_win32.cc, of which the build
+// takes one. Everything else in the program uses the standard library alone.
 //
 // Failures are returned as an empty result, -1 or false with errno set to
 // the cause (on Windows, translated from the system's error code), so that
@@ -8,17 +9,11 @@
 #define ZIDAZA_FILES_PLATFORM_H
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
 
 namespace zidaza::files {
-
-// Returns the length in bytes of the open file `file`, found by a seek to its
-// end, and leaves the position there. Returns -1 and sets errno when the
-// stream cannot be measured: a failed seek or position, or a directory.
-std::int64_t measure_stream(std::FILE* file);
 
 // What tells one file from every other while it exists: the device and inode
 // on POSIX systems, the volume serial number and file index on Windows. Two
@@ -29,16 +24,17 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-// Returns the identity of the file that the open stream `file` reads.
-std::optional<FileId> stream_id(std::FILE* file);
-
 enum class FileKind {
   missing,
   regular,
   directory,
   // Only when links are not followed.
   link,
-  // A device, FIFO, socket or anything else that holds no file's bytes.
+  // A FIFO (a named pipe), which waits for the other end when opened.
+  fifo,
+  // A block device (POSIX systems), which may hold a whole file system.
+  block_device,
+  // A character device, socket or anything else that holds no file's bytes.
   other,
 };
 
@@ -50,6 +46,8 @@ struct FileStatus {
   std::uint32_t permissions = 0;
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  // The length in bytes of a regular file; 0 for every other kind.
+  std::int64_t size = 0;
 };
 
 enum class Links { follow, no_follow };
@@ -67,7 +65,9 @@ std::optional<FileStatus> file_status(const std::filesystem::path& path, Links l
 std::optional<std::filesystem::path> read_link(const std::filesystem::path& path);
 
 enum class OpenMode {
-  // An existing file, neither created nor truncated.
+  // An existing file, neither created nor truncated. A FIFO is opened
+  // without waiting for a reader: when no one reads it the open fails with
+  // ENXIO; once open, writes to it wait as usual.
   existing,
   // A file that must not exist yet; it is created with the mode that a new
   // file of fopen gets (0666 less the umask; writable on Windows).
@@ -78,8 +78,28 @@ enum class OpenMode {
 // with errno set.
 int open_for_writing(const std::filesystem::path& path, OpenMode mode);
 
+// Opens `path` for reading in binary mode, without waiting for a writer
+// should it be a FIFO, and returns its descriptor, or -1 with errno set.
+int open_for_reading(const std::filesystem::path& path);
+
 // Returns the identity of the file open as `descriptor`.
 std::optional<FileId> descriptor_id(int descriptor);
+
+// Returns what the file open as `descriptor` is, as file_status does for a
+// path. Returns nothing, with errno set, when it cannot be examined.
+std::optional<FileStatus> descriptor_status(int descriptor);
+
+// Returns the length in bytes of the file open as `descriptor`: the size of
+// a regular file, the capacity of a block device. Returns -1 with errno set
+// when it has no length that can be measured: EISDIR for a directory,
+// ESPIPE for a FIFO, socket or character device (whose end is never known
+// before it is read), or the cause of a failed examination.
+std::int64_t measure_descriptor(int descriptor);
+
+// Reads up to `buffer.size()` bytes from `descriptor` at its position,
+// continuing after interruptions. Returns the count read (0 at the end), or
+// -1 with errno set when the read fails.
+std::int64_t read_some(int descriptor, std::span<unsigned char> buffer);
 
 // Writes all of `bytes` to `descriptor`, continuing after partial writes and
 // interruptions. Returns false, with errno set, when a write fails.
@@ -113,6 +133,19 @@ std::uint64_t process_id();
 // Makes a write beyond the file-size limit fail with EFBIG instead of ending
 // the program with SIGXFSZ (POSIX systems; nothing to do on Windows).
 void ignore_file_size_signal();
+
+// Which of the standard descriptors 0, 1 and 2 were closed.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+
+// Opens each of the descriptors 0, 1 and 2 that is closed on the null
+// device, so that no file the program opens later takes its place, and
+// returns which were closed. Nothing to do on Windows, whose descriptors
+// of files never take those numbers.
+ClosedStreams open_closed_standard_streams();
 
 }  // namespace zidaza::files
 

@@ -1,5 +1,10 @@
+#include "files/start_up.h"
 #include "spoiler/spoiler_driver.h"
 
 int main(int argc, char** argv) {
-  return static_cast<int>(zidaza::spoiler::run({argv, static_cast<std::size_t>(argc)}));
+  const zidaza::files::ClosedStreams closed = zidaza::files::start_up();
+  return static_cast<int>(zidaza::spoiler::run({argv, static_cast<std::size_t>(argc)},
+                                               closed.output
+                                                   ? zidaza::spoiler::StandardOutput::closed
+                                                   : zidaza::spoiler::StandardOutput::open));
 }

@@ -17,6 +17,7 @@
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/placement.h"
+#include "files/replacing_file.h"
 #include "spoiler/spoiler_files.h"
 #include "spoiler/spoiler_format.h"
 
@@ -46,9 +47,6 @@ constexpr const char* kUsage =
     "With --csv and --check-code the seed line, the check code and the other\n"
     "notes go to standard error, so that standard output holds only what was\n"
     "asked for.\n";
-
-// The input that zidaza reads, and that a patch is made against.
-constexpr const char* kInputName = "zq.nes";
 
 enum class Form { table, csv, check_code };
 
@@ -95,6 +93,10 @@ Settings read_arguments(std::span<const char* const> args) {
     } else if (word == "--image" || word == "--ips") {
       file_flag = arg;
       file = word == "--image" ? &settings.image_path : &settings.ips_path;
+      // A second one would silently drop the first's file.
+      if (file->has_value() && settings.usage_error.empty()) {
+        settings.usage_error = std::string(word) + " can be given only once";
+      }
     } else if (word.starts_with("--")) {
       if (settings.unknown_flag == nullptr) {
         settings.unknown_flag = arg;
@@ -125,31 +127,13 @@ struct Layout {
   std::vector<std::string> notes;
 };
 
-// Explains why an image of `size` bytes cannot be read for its layout, or
-// returns "" when it can.
-std::string image_size_refusal(const std::string& name, std::int64_t size) {
-  const core::ImageSize kind = core::classify_image_size(size);
-  const std::string expected = std::to_string(core::EXPECTED_IMAGE_SIZE);
-  if (kind == core::ImageSize::too_large) {
-    return name + " has " + std::to_string(size) +
-           " bytes or more, far too large to be the expected cartridge image of " + expected +
-           " bytes";
-  }
-  if (kind == core::ImageSize::too_small) {
-    return name + " is too small to hold every item location: it has " + std::to_string(size) +
-           " bytes, and it must have more than " + std::to_string(core::SMALLEST_IMAGE_SIZE - 1) +
-           " (the expected image has " + expected + ")";
-  }
-  return "";
-}
-
 // Reads the layout stored in the image at `path`; returns why not on failure.
 std::string layout_of_image(const std::string& path, Layout& layout) {
   const ImageFile image = read_image_file(path);
   if (!image.error.empty()) {
     return "cannot read " + path + ": " + image.error;
   }
-  const std::string refusal = image_size_refusal(path, image.size);
+  const std::string refusal = core::image_size_refusal(image.size, path, core::FrontEnd::spoiler);
   if (!refusal.empty()) {
     return refusal;
   }
@@ -183,25 +167,45 @@ Layout layout_of_seed(std::span<const std::string_view> words) {
 // Writes the patch that turns zq.nes into `placement`'s image to `path`;
 // returns why not on failure, with `path` left as it was.
 std::string write_patch(const std::string& path, const engine::Placement& placement) {
-  const ImageFile input = read_image_file(kInputName);
+  const ImageFile input = read_image_file(core::kInputName);
   if (!input.error.empty()) {
-    return std::string("cannot read ") + kInputName +
+    return std::string("cannot read ") + core::kInputName +
            ", which the patch is made against: " + input.error;
   }
-  const std::string refusal = image_size_refusal(kInputName, input.size);
+  const std::string refusal =
+      core::image_size_refusal(input.size, core::kInputName, core::FrontEnd::spoiler);
   if (!refusal.empty()) {
     return refusal;
   }
-  std::error_code ignored;
-  if (std::filesystem::equivalent(path, kInputName, ignored)) {
-    return path + " is the input " + kInputName + ", which is never written over";
+  files::ReplacingFile file(path);
+  files::WriteResult result = file.settle({&input.id, 1});
+  if (result.failure == files::WriteFailure::input) {
+    return path + " is the input " + core::kInputName + ", which is never written over";
   }
-  const std::vector<unsigned char> patch = core::ips_patch(input.head, placement);
-  const std::string failure = replace_file(path, patch);
-  if (!failure.empty()) {
-    return "cannot write " + path + ": " + failure + "; nothing was written";
+  if (result.ok()) {
+    result = file.commit(core::ips_patch(input.head, placement));
+  }
+  if (!result.ok()) {
+    return "cannot write " + path + ": " + write_failure_text(result, path);
   }
   return "";
+}
+
+// Writes `text` to standard output and flushes it; fails, saying that
+// `what` could not be written, when standard output was closed at the start
+// or a write or the flush fails.
+core::ExitStatus write_out(const std::string& text, StandardOutput output, const char* what) {
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  const bool flushed = std::fflush(stdout) == 0;
+  int cause = errno;
+  if (output == StandardOutput::closed) {
+    // Opened on the null device at the start: what went there is lost.
+    cause = EBADF;
+  } else if (written == text.size() && flushed && std::ferror(stdout) == 0) {
+    return core::ExitStatus::success;
+  }
+  std::fprintf(stderr, "zidaza-spoiler: cannot write %s: %s\n", what, std::strerror(cause));
+  return core::ExitStatus::failure;
 }
 
 core::ExitStatus fail(const std::string& why) {
@@ -212,7 +216,7 @@ core::ExitStatus fail(const std::string& why) {
 
 }  // namespace
 
-core::ExitStatus run(std::span<const char* const> args) {
+core::ExitStatus run(std::span<const char* const> args, StandardOutput output) {
   const Settings settings = read_arguments(args);
   if (settings.unknown_flag != nullptr) {
     std::fprintf(stderr, "zidaza-spoiler: unknown option %s\n%s", settings.unknown_flag, kUsage);
@@ -224,8 +228,8 @@ core::ExitStatus run(std::span<const char* const> args) {
   }
   if (settings.help || settings.version) {
     // ZIDAZA_VERSION is the project's version, given by the build.
-    std::fputs(settings.help ? kUsage : "zidaza-spoiler " ZIDAZA_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? core::ExitStatus::success : core::ExitStatus::failure;
+    return write_out(settings.help ? kUsage : "zidaza-spoiler " ZIDAZA_VERSION "\n", output,
+                     "the text asked for");
   }
 
   Layout layout;
@@ -270,13 +274,7 @@ core::ExitStatus run(std::span<const char* const> args) {
       body += format_playthrough(layout.placement);
       break;
   }
-  const std::size_t written = std::fwrite(body.data(), 1, body.size(), stdout);
-  if (written != body.size() || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    const int cause = errno;
-    std::fprintf(stderr, "zidaza-spoiler: cannot write the spoiler: %s\n", std::strerror(cause));
-    return core::ExitStatus::failure;
-  }
-  return core::ExitStatus::success;
+  return write_out(body, output, "the spoiler");
 }
 
 }  // namespace zidaza::spoiler

@@ -1,70 +1,88 @@
 #include "spoiler/spoiler_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "core/image.h"
-#include "files/platform.h"
-#include "files/replacing.h"
+#include "files/input_file.h"
 
 namespace zidaza::spoiler {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string error_text(int cause) { return std::strerror(cause); }
 
 }  // namespace
 
-ImageFile read_image_file(const fs::path& path) {
+ImageFile read_image_file(const std::filesystem::path& path) {
   ImageFile image;
-  std::FILE* file = std::fopen(path.string().c_str(), "rb");
-  if (file == nullptr) {
+  files::InputFile file;
+  if (!file.open(path)) {
     image.error = error_text(errno);
     return image;
   }
-  constexpr auto kHead = static_cast<std::size_t>(core::SMALLEST_IMAGE_SIZE);
-  constexpr std::int64_t kCountLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  image.head.reserve(kHead);
-  std::array<unsigned char, 65536> chunk{};
-  while (image.size < kCountLimit) {
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
-    const std::size_t kept = std::min(got, kHead - image.head.size());
-    image.head.insert(image.head.end(), chunk.begin(),
-                      chunk.begin() + static_cast<std::ptrdiff_t>(kept));
-    image.size += static_cast<std::int64_t>(got);
-    if (got < chunk.size()) {
-      break;
-    }
-  }
-  if (std::ferror(file) != 0) {
+  const std::optional<files::FileId> id = file.id();
+  image.size = id ? file.measure() : -1;
+  if (image.size < 0) {
     image.error = error_text(errno);
+    return image;
   }
-  std::fclose(file);
+  image.id = *id;
+  if (!core::is_accepted(core::classify_image_size(image.size))) {
+    return image;
+  }
+  constexpr auto kHead = static_cast<std::int64_t>(core::SMALLEST_IMAGE_SIZE);
+  image.head.resize(static_cast<std::size_t>(std::min(image.size, kHead)));
+  const files::ReadResult read = file.read_start(image.head, image.size);
+  switch (read.failure) {
+    case files::ReadFailure::none:
+      break;
+    case files::ReadFailure::read:
+      image.error = error_text(read.cause);
+      break;
+    case files::ReadFailure::ended:
+    case files::ReadFailure::changed:
+      image.error =
+          "it changed while it was read (it had " + std::to_string(image.size) + " bytes)";
+      break;
+  }
   return image;
 }
 
-std::string replace_file(const fs::path& path, std::span<const unsigned char> bytes) {
-  const std::optional<files::FileStatus> existing =
-      files::file_status(path, files::Links::no_follow);
-  if (!existing) {
-    return error_text(errno);
+std::string write_failure_text(const files::WriteResult& result, const std::string& path) {
+  const std::string cause = error_text(result.cause);
+  switch (result.failure) {
+    case files::WriteFailure::block_device:
+      return "it is a block device; nothing was written";
+    case files::WriteFailure::rename:
+      if (result.left == files::Left::temporary_left) {
+        return "the rename was refused (" + cause + "); the complete patch is left as " +
+               result.temporary.string();
+      }
+      return "the rename was refused (" + cause + "), so the complete patch was removed" +
+             (result.previous == files::Previous::existed ? " and the previous " + path + " kept"
+                                                          : "");
+    case files::WriteFailure::write:
+      break;
+    case files::WriteFailure::open:
+    case files::WriteFailure::input:
+    case files::WriteFailure::none:
+      return cause + "; nothing was written";
   }
-  if (existing->kind != files::FileKind::missing && existing->kind != files::FileKind::regular) {
-    return "it exists and is not a regular file";
+  switch (result.left) {
+    case files::Left::temporary_left:
+      return cause + "; its unfinished file " + result.temporary.string() + " is left";
+    case files::Left::emptied_in_place:
+      return cause + "; it had to be written in place, so it is left empty";
+    case files::Left::part_in_place:
+      return cause + "; it had to be written in place, and may hold part of the patch";
+    case files::Left::not_regular:
+      return cause + "; it is not a regular file, so what reached it stays there";
+    case files::Left::temporary_removed:
+    case files::Left::nothing:
+      break;
   }
-  const std::optional<files::TemporaryFile> temporary = files::create_temporary_beside(path);
-  if (!temporary) {
-    return "cannot create a file beside it: " + error_text(errno);
-  }
-  const files::ReplaceResult result = files::write_and_replace(
-      bytes, *temporary, path, existing->kind == files::FileKind::regular ? &*existing : nullptr);
-  return result.done ? "" : error_text(result.cause);
+  return cause + "; nothing was written";
 }
 
 }  // namespace zidaza::spoiler

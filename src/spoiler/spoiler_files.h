@@ -1,42 +1,44 @@
 // The files that zidaza-spoiler reads and writes: an image, read for its
-// locations, and a file written whole or not at all.
+// locations by the input rule of files::InputFile, and the patch, written
+// by the rule of files::ReplacingFile, with the spoiler's words for what
+// went wrong.
 #ifndef ZIDAZA_SPOILER_SPOILER_FILES_H
 #define ZIDAZA_SPOILER_SPOILER_FILES_H
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <vector>
+
+#include "files/platform.h"
+#include "files/replacing_file.h"
 
 namespace zidaza::spoiler {
 
 // What reading an image file found.
 struct ImageFile {
-  // Empty when the file was read to its end; otherwise why not.
+  // Empty when the file was read; otherwise why not, as a clause.
   std::string error;
-  // The file's length in bytes; counting stops once it passes a signed
-  // 32-bit count, which is already too large for an image.
+  // The file's length in bytes, as measured before it was read.
   std::int64_t size = 0;
   // The file's first bytes, up to SMALLEST_IMAGE_SIZE: all that the
-  // locations need.
+  // locations need. Empty when the size is refused.
   std::vector<unsigned char> head;
+  // The file's identity, which no output may lead to.
+  files::FileId id;
 };
 
-// Reads the file at `path` to its end (a device or a pipe too), keeping only
-// its first bytes.
+// Reads the first bytes of the image at `path`, refusing (in `error`) a file
+// that cannot be opened, one whose length cannot be measured before it is
+// read (a directory, a FIFO, a socket or a character device), and one that
+// changed while it was read. A size that core refuses is read no further,
+// for the caller to refuse.
 ImageFile read_image_file(const std::filesystem::path& path);
 
-// Writes `bytes` as the whole content of `path`, so that `path` never holds
-// a part of them: they go to a new file beside it, which is then renamed over
-// `path`, keeping an existing file's permission bits. Returns "" on success.
-// Otherwise returns why, with the new file removed and `path` as it was; an
-// existing `path` that is not a regular file (a directory, a device, a
-// symbolic link) is refused, since the rename would replace it instead of
-// writing through it. A run killed while writing may leave the new file
-// behind, named "NAME.zidaza-PID-COUNT.tmp" beside `path`, as zidaza's own
-// temporary files are, but never a broken `path`.
-std::string replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes);
+// Returns why writing `path` failed, as a clause after "cannot write PATH: "
+// that says what was left: for WriteFailure::input the caller words its own
+// refusal.
+std::string write_failure_text(const files::WriteResult& result, const std::string& path);
 
 }  // namespace zidaza::spoiler
 

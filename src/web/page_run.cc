@@ -147,10 +147,10 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   const std::string expected_size = decimal(core::EXPECTED_IMAGE_SIZE);
   const core::ImageSize kind = core::classify_image_size(size);
   std::vector<std::string> messages;
+  const std::string size_refusal =
+      core::image_size_refusal(size, "This file", core::FrontEnd::page);
   if (kind == core::ImageSize::too_large) {
-    return refusal(messages, "This file has " + decimal(size) +
-                                 " bytes, far too large to be the expected cartridge image of " +
-                                 expected_size + " bytes. Nothing written.");
+    return refusal(messages, size_refusal);
   }
   messages.push_back("Filesize: " + decimal(size) + " bytes.");
   if (kind == core::ImageSize::expected) {
@@ -160,11 +160,7 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
                        " bytes; it is randomized all the same, and the result keeps its size.");
   }
   if (kind == core::ImageSize::too_small) {
-    return refusal(messages, "This file is too small to be the expected cartridge image: it has " +
-                                 decimal(size) + " bytes, and it must have more than " +
-                                 decimal(core::SMALLEST_IMAGE_SIZE - 1) +
-                                 " to hold every item location (the expected image has " +
-                                 expected_size + "). Nothing written.");
+    return refusal(messages, size_refusal);
   }
   if (image.size() != static_cast<std::size_t>(size)) {
     return refusal(messages, "The file could not be held in memory whole (" + decimal(size) +

@@ -269,7 +269,7 @@ TEST(CensusCommand, RefusalsAndWriteFailuresLeaveNothingBehind) {
        ":",
        "--range 1 20 --json c.json --svg c.svg",
        "trap '' XFSZ; exec prlimit --fsize=100 ",
-       "zidaza-census: cannot write c.json: File too large; nothing was written\n",
+       "zidaza-census: cannot write c.json: File too large\n",
        {}},
   };
   for (const Case& c : cases) {
@@ -344,8 +344,8 @@ TEST(CensusCommand, RefusedRenameSaysWhy) {
              "-e inject=rename:error=EPERM ");
   EXPECT_EQ(shown.status, 1);
   EXPECT_EQ(shown.err,
-            "zidaza-census: cannot write c.json: Operation not permitted; nothing was "
-            "written\n");
+            "zidaza-census: cannot write c.json: the rename was refused (Operation not "
+            "permitted), so the complete file was removed\n");
   EXPECT_EQ(left_in(dir), std::vector<std::string>{});
 }
 

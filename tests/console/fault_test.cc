@@ -6,13 +6,16 @@
 // (or, after a kill, the run's recognisable temporary file).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -277,8 +280,11 @@ struct OutputCase {
   int status = 1;
   // Standard error, exactly; on success it must be empty.
   std::string err = {};
-  // The entries of the run's directory afterwards.
+  // The entries of the run's directory afterwards, but for the temporary
+  // names that the case took before the run, of which there are
+  // `taken_names` (and which the run must leave as they are).
   std::vector<std::string> files = {};
+  std::size_t taken_names = 0;
   // Checks what the run left besides zq.nes: the output, a link and its
   // target, their modes.
   std::function<void(const fs::path& dir, const Bytes& input)> check = {};
@@ -344,6 +350,10 @@ std::vector<OutputCase> input_cases() {
                    const Bytes&) { EXPECT_EQ(fs::read_symlink(dir / "zqr.nes"), "other.nes"); }});
   return cases;
 }
+
+// Takes the first 100 temporary names that the program's process will try,
+// then becomes the program (exec keeps the process id).
+constexpr const char* kTakeNames = R"(touch zqr.nes.zidaza-$$-{0..99}.tmp && exec "$0" "$@")";
 
 std::vector<OutputCase> output_cases() {
   // A previous good image of another seed, with a mode of its own.
@@ -496,6 +506,48 @@ std::vector<OutputCase> output_cases() {
                EXPECT_NE(name.rfind(dir.filename().string(), 0), 0U) << name;
              }
            }},
+      // A FIFO is opened without waiting: no reader is a failed open, at
+      // once (the timeout ends a run that would wait for one).
+      {.name = "fifo_without_a_reader",
+       .setup =
+           [](const fs::path& dir, const Bytes&) {
+             ASSERT_EQ(::mkfifo((dir / "zqr.nes").c_str(), 0644), 0) << std::strerror(errno);
+           },
+       .options = {.command_prefix = {"timeout", "20"}},
+       .err = open_error_report(ENXIO),
+       .files = {"zq.nes", "zqr.nes"},
+       .check = [](const fs::path& dir,
+                   const Bytes&) { EXPECT_TRUE(fs::is_fifo(dir / "zqr.nes")); }},
+      // Temporary names left behind by killed runs of a process with the
+      // same id never make the run give up, nor write in place: keep.nes, a
+      // second name of the previous file, keeps the previous image.
+      {.name = "temporary_names_taken_no_previous",
+       .setup = [](const fs::path&, const Bytes&) {},
+       .options = {.command_prefix = {"bash", "-c", kTakeNames}},
+       .status = 0,
+       .files = {"zq.nes", "zqr.nes"},
+       .taken_names = 100,
+       .check =
+           [](const fs::path& dir, const Bytes& input) {
+             EXPECT_EQ(read_file(dir / "zqr.nes"), expected_output(input, 42));
+           }},
+      {.name = "temporary_names_taken_previous_image",
+       .setup =
+           [put_previous](const fs::path& dir, const Bytes& input) {
+             put_previous(dir, input);
+             fs::create_hard_link(dir / "zqr.nes", dir / "keep.nes");
+           },
+       .options = {.command_prefix = {"bash", "-c", kTakeNames}},
+       .status = 0,
+       .files = {"keep.nes", "zq.nes", "zqr.nes"},
+       .taken_names = 100,
+       .check =
+           [](const fs::path& dir, const Bytes& input) {
+             EXPECT_EQ(read_file(dir / "zqr.nes"), expected_output(input, 42));
+             EXPECT_EQ(mode_of(dir / "zqr.nes"), static_cast<fs::perms>(0604));
+             EXPECT_EQ(read_file(dir / "keep.nes"), expected_output(input, 7))
+                 << "written in place";
+           }},
       // A device keeps no file: it is written as it is, with nothing made
       // beside it.
       {.name = "link_to_dev_null",
@@ -521,7 +573,13 @@ TEST_P(Outputs, NeverLoseTheInputOrAPreviousFile) {
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, before_write(c.output) + (c.status == 0 ? c.output + " written.\n" : ""));
   EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(list_dir(dir_.path()), c.files);
+  std::vector<std::string> files = list_dir(dir_.path());
+  const auto taken = std::erase_if(files, is_temporary_name);
+  EXPECT_EQ(files, c.files);
+  EXPECT_EQ(taken, c.taken_names);
+  for (const std::string& name : temporary_files(dir_.path())) {
+    EXPECT_EQ(fs::file_size(dir_ / name), 0U) << name << " is not the one the case made";
+  }
   c.check(dir_.path(), input_);
   expect_input_unchanged();
 }
@@ -531,11 +589,31 @@ const auto kCaseName = [](const auto& param_info) { return std::string(param_inf
 INSTANTIATE_TEST_SUITE_P(InputFaults, Outputs, ::testing::ValuesIn(input_cases()), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Faults, Outputs, ::testing::ValuesIn(output_cases()), kCaseName);
 
+// The number /proc/PID/syscall shows for openat.
+#if defined(__aarch64__)
+constexpr long kOpenatCall = 56;
+#else
+constexpr long kOpenatCall = 257;
+#endif
+
 TEST_F(Faults, AFifoIsWrittenAsItIs) {
   SKIP_UNLESS_NATIVE_POSIX();
   ASSERT_EQ(::mkfifo((dir_ / "zqr.nes").c_str(), 0644), 0) << std::strerror(errno);
   Bytes received;
-  std::thread reader([&] { received = read_file(dir_ / "zqr.nes"); });
+  std::atomic<pid_t> reader_id{0};
+  std::thread reader([&] {
+    reader_id = static_cast<pid_t>(::syscall(SYS_gettid));
+    received = read_file(dir_ / "zqr.nes");
+  });
+  // The program opens the FIFO without waiting for a reader, so the reader
+  // must be waiting in its open first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::ifstream in("/proc/self/task/" + std::to_string(reader_id.load()) + "/syscall");
+    long number = -1;
+    waiting = reader_id.load() != 0 && in >> number && number == kOpenatCall;
+  }
   const RunResult result = run_program({"42"}, dir_.path());
   reader.join();
   EXPECT_EQ(result.status, 0);
@@ -820,6 +898,196 @@ INSTANTIATE_TEST_SUITE_P(Faults, Kill,
                                            KillCase{"at_the_rename", "rename", kExpectedSize, true},
                                            KillCase{"at_the_rename_no_previous", "rename",
                                                     kExpectedSize, false}),
+                         kCaseName);
+
+// The output of `command` run by the shell, without its last newline; ""
+// when it fails.
+std::string shell_output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r"); pipe != nullptr) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+      text += buffer;
+    }
+    if (::pclose(pipe) != 0) {
+      text.clear();
+    }
+  }
+  if (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+  }
+  return text;
+}
+
+// A loop device over a file of the test's own, detached at the end, so that
+// a write onto the device could only reach that file.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const fs::path& backing)
+      : path_(shell_output("losetup -f --show '" + backing.string() + "' 2>/dev/null")) {}
+  ~LoopDevice() {
+    if (!path_.empty()) {
+      std::system(("losetup -d '" + path_ + "'").c_str());
+    }
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// No one writes an image onto a raw device, and this one holds zq.nes
+// itself: the output that leads to it is refused before anything is opened.
+TEST_F(Faults, ABlockDeviceIsRefusedOutright) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "loop devices need root";
+  }
+  const LoopDevice loop(dir_ / "zq.nes");
+  if (loop.path().empty()) {
+    GTEST_SKIP() << "no loop device can be set up here";
+  }
+  for (const std::string output : {"zqr.nes", "zqr42.nes"}) {
+    fs::create_symlink(loop.path(), dir_ / output);
+    const RunResult result = run_program(args_for(output), dir_.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, before_write(output));
+    EXPECT_EQ(result.err, output + " is a block device; nothing written.\n");
+    EXPECT_EQ(fs::read_symlink(dir_ / output), loop.path());
+    fs::remove(dir_ / output);
+  }
+  EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zq.nes"});
+  expect_input_unchanged();
+}
+
+// In a sticky directory another user's file may be written but not
+// replaced: the complete image is made, its rename refused, and the message
+// says so.
+TEST_F(Faults, ARefusedRenameSaysSoAndKeepsThePreviousFile) {
+  SKIP_UNLESS_UNPRIVILEGED_POSSIBLE();
+  const Bytes previous = expected_output(input_, 7);
+  write_file(dir_ / "zqr.nes", previous);
+  fs::permissions(dir_ / "zqr.nes", static_cast<fs::perms>(0666));
+  fs::permissions(dir_.path(), static_cast<fs::perms>(01777));
+  const RunResult result = run_program({"42"}, dir_.path(), {.user = RunAs::unprivileged});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kBeforeWrite);
+  EXPECT_EQ(result.err, "Error writing file zqr.nes: " + std::string(std::strerror(EPERM)) +
+                            ". The rename was refused, so the complete image was removed, and "
+                            "the previous zqr.nes was kept.\n");
+  EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"zq.nes", "zqr.nes"}));
+  EXPECT_EQ(read_file(dir_ / "zqr.nes"), previous);
+  expect_input_unchanged();
+}
+
+// The process that the process `pid` started last, or 0.
+pid_t child_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  for (pid_t next = 0; in >> next;) {
+    child = next;
+  }
+  return child;
+}
+
+// The numbers /proc/PID/syscall shows for write and ftruncate.
+#if defined(__aarch64__)
+constexpr long kWriteCall = 64;
+constexpr long kFtruncateCall = 46;
+#else
+constexpr long kWriteCall = 1;
+constexpr long kFtruncateCall = 77;
+#endif
+
+struct InPlaceKillCase {
+  const char* name;
+  // The system call that the run is held at, with strace, when it is killed.
+  const char* held_at;
+};
+
+void PrintTo(const InPlaceKillCase& c, std::ostream* os) { *os << c.name; }
+
+class InPlaceKill : public Faults, public ::testing::WithParamInterface<InPlaceKillCase> {};
+
+// Written in place (no temporary file can be made), a run killed at the
+// write or at a truncation leaves the previous file whole, or the first part
+// of the new image and nothing else, never the new image followed by the
+// rest of the previous file.
+TEST_P(InPlaceKill, NeverLeavesTheNewImageBeforeThePreviousFilesTail) {
+  SKIP_UNLESS_UNPRIVILEGED_POSSIBLE();
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  const Bytes previous(200000, 0x5A);
+  write_file(dir_ / "zqr.nes", previous);
+  give_to_unprivileged_user(dir_ / "zqr.nes");
+  const std::string held = GetParam().held_at;
+  StartedProgram run = start_program(
+      {"42"}, dir_.path(),
+      {.user = RunAs::unprivileged,
+       .command_prefix = {"strace", "-f", "-o", "/dev/null", "-P", (dir_ / "zqr.nes").string(),
+                          "-e", "trace=" + held, "-e", "inject=" + held + ":delay_enter=60s"}});
+  // Held once /proc shows the program in the call on zqr.nes.
+  pid_t program = 0;
+  bool reached = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!reached && std::chrono::steady_clock::now() < deadline && !has_finished(run)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    program = child_of(run.pid);
+    std::ifstream in("/proc/" + std::to_string(program) + "/syscall");
+    long number = -1;
+    in >> number;
+    reached = program != 0 && number == (held == "write" ? kWriteCall : kFtruncateCall);
+  }
+  ASSERT_TRUE(reached) << "the run never reached its " << held;
+  ASSERT_EQ(::kill(program, SIGKILL), 0) << std::strerror(errno);
+  ::kill(run.pid, SIGKILL);
+  wait_for(run);
+  wait_until_gone(program);
+
+  const Bytes left = read_file(dir_ / "zqr.nes");
+  const Bytes image = expected_output(input_, 42);
+  const bool previous_whole = left == previous;
+  const bool part_of_image =
+      left.size() <= image.size() && std::equal(left.begin(), left.end(), image.begin());
+  EXPECT_TRUE(previous_whole || part_of_image)
+      << "zqr.nes holds " << left.size() << " bytes that are neither the previous file nor "
+      << "the first part of the image";
+  EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"zq.nes", "zqr.nes"}));
+  expect_input_unchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InPlaceKill,
+                         ::testing::Values(InPlaceKillCase{"at_the_write", "write"},
+                                           InPlaceKillCase{"at_a_truncation", "ftruncate"}),
+                         kCaseName);
+
+struct UmaskCase {
+  const char* name;
+  mode_t umask;
+};
+
+void PrintTo(const UmaskCase& c, std::ostream* os) { *os << c.name; }
+
+class NewFileMode : public Faults, public ::testing::WithParamInterface<UmaskCase> {};
+
+// A new output gets the mode fopen gives: 0666 less the umask, which the
+// program inherits. Two umasks tell 0666 from any other base mode.
+TEST_P(NewFileMode, IsTheModeOfFopenLessTheUmask) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const mode_t saved = ::umask(GetParam().umask);
+  const RunResult result = run_program({"42"}, dir_.path());
+  ::umask(saved);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(mode_of(dir_ / "zqr.nes"), static_cast<fs::perms>(0666 & ~GetParam().umask));
+  EXPECT_EQ(read_file(dir_ / "zqr.nes"), expected_output(input_, 42));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NewFileMode,
+                         ::testing::Values(UmaskCase{"umask_000", 0}, UmaskCase{"umask_002", 002}),
                          kCaseName);
 
 struct ArgumentCase {

@@ -4,13 +4,18 @@
 // made to fail for real by strace injecting the fault into the read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/expected_run.h"
@@ -102,6 +107,89 @@ INSTANTIATE_TEST_SUITE_P(ImageInput, SparseImage, ::testing::ValuesIn(sparse_cas
                            return std::string(param_info.param.name);
                          });
 
+// The console's refusal of an image too small to hold every location, every
+// byte of both streams: the size warning, then the refusal on standard error.
+struct TooSmallCase {
+  const char* name;
+  std::size_t size;
+};
+
+void PrintTo(const TooSmallCase& c, std::ostream* os) { *os << c.name; }
+
+class TooSmallImage : public ::testing::TestWithParam<TooSmallCase> {};
+
+TEST_P(TooSmallImage, IsRefusedWithItsSizeAndTheSmallestThatHolds) {
+  TempDir dir;
+  const Bytes input = make_image(GetParam().size, 31);
+  write_file(dir / "zq.nes", input);
+  const RunResult result = run_program({"42"}, dir.path());
+  const std::string size = std::to_string(GetParam().size);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, console_text(kStart + "Filesize: " + size +
+                                     " bytes.\nzq.nes is required to be in same directory.\n "
+                                     "Then zqr.nes is created and will be overwritten if it "
+                                     "exists."));
+  EXPECT_EQ(
+      result.err,
+      console_text("\nzq.nes is too small to be the expected cartridge image: it has " + size +
+                   " bytes, and it must have more than 90700 to hold every item location "
+                   "(the expected image has 131088). Nothing written.\n"));
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"zq.nes"});
+  EXPECT_EQ(read_file(dir / "zq.nes"), input) << "the input changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageInput, TooSmallImage,
+                         ::testing::Values(TooSmallCase{"empty", 0}, TooSmallCase{"sixteen", 16},
+                                           TooSmallCase{"one_byte_short_of_holding", 90700}),
+                         [](const ::testing::TestParamInfo<TooSmallCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// Inputs whose length cannot be known before they are read: refused at once,
+// never waited on (a timeout ends a run that would wait) and never read as
+// an image of 0 bytes.
+struct UnmeasurableCase {
+  const char* name;
+  // Puts the input in `dir`.
+  void (*setup)(const fs::path& dir);
+};
+
+void PrintTo(const UnmeasurableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnmeasurableInput : public ::testing::TestWithParam<UnmeasurableCase> {};
+
+TEST_P(UnmeasurableInput, IsRefusedAtOnce) {
+  if (std::getenv("ZIDAZA_EXE_WRAPPER") != nullptr) {
+    GTEST_SKIP() << "POSIX FIFOs and devices: native builds only";
+  }
+  TempDir dir;
+  GetParam().setup(dir.path());
+  const RunResult result = run_program({"42"}, dir.path(), {.command_prefix = {"timeout", "20"}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kStart);
+  EXPECT_EQ(result.err, "Cannot measure the size of zq.nes: " + std::string(std::strerror(ESPIPE)) +
+                            ". Nothing written.\n");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"zq.nes"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageInput, UnmeasurableInput,
+    ::testing::Values(UnmeasurableCase{"fifo_without_a_writer",
+                                       [](const fs::path& dir) {
+                                         ASSERT_EQ(::mkfifo((dir / "zq.nes").c_str(), 0644), 0);
+                                       }},
+                      UnmeasurableCase{"link_to_dev_urandom",
+                                       [](const fs::path& dir) {
+                                         fs::create_symlink("/dev/urandom", dir / "zq.nes");
+                                       }},
+                      UnmeasurableCase{"link_to_dev_zero",
+                                       [](const fs::path& dir) {
+                                         fs::create_symlink("/dev/zero", dir / "zq.nes");
+                                       }}),
+    [](const ::testing::TestParamInfo<UnmeasurableCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
 // Why strace cannot inject a fault into the program's reads here, or an
 // empty text when it can.
 std::string why_no_strace() {
@@ -167,6 +255,76 @@ INSTANTIATE_TEST_SUITE_P(ImageInput, FaultyRead,
                          [](const ::testing::TestParamInfo<ReadCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// The number /proc/PID/syscall shows for read.
+#if defined(__aarch64__)
+constexpr long kReadCall = 63;
+#else
+constexpr long kReadCall = 0;
+#endif
+
+// Whether the process `pid` is inside a read of a descriptor that names
+// `path`.
+bool is_reading(pid_t pid, const fs::path& path) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string descriptor;
+  if (!(in >> number >> descriptor) || number != kReadCall) {
+    return false;
+  }
+  std::error_code error;
+  const fs::path open = fs::read_symlink(
+      "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stol(descriptor, nullptr, 16)),
+      error);
+  return !error && open == path;
+}
+
+// zq.nes grows while it is read: the first read of it is held by strace
+// while a byte is appended. The image read would be a cut from the front of
+// the new file; the run says the file changed and writes nothing.
+TEST(ImageInput, AnInputThatGrowsWhileItIsReadIsRefused) {
+  if (const std::string why = why_no_strace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  TempDir dir;
+  const Bytes input = make_image(kExpectedSize, 37);
+  write_file(dir / "zq.nes", input);
+  const fs::path input_path = fs::canonical(dir / "zq.nes");
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  const std::string no_leak_check =
+      "ASAN_OPTIONS=" + std::string(asan_options != nullptr ? asan_options : "") +
+      ":detect_leaks=0";
+  StartedProgram run =
+      start_program({"42"}, dir.path(),
+                    {.command_prefix = {"strace", "-o", "/dev/null", "-qq", "-E", no_leak_check,
+                                        "-P", input_path.string(), "-e", "trace=read", "-e",
+                                        "inject=read:delay_enter=3s:when=1"}});
+  bool held = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!held && std::chrono::steady_clock::now() < deadline && !has_finished(run)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream children("/proc/" + std::to_string(run.pid) + "/task/" + std::to_string(run.pid) +
+                           "/children");
+    for (pid_t child = 0; children >> child;) {
+      held = held || is_reading(child, input_path);
+    }
+  }
+  ASSERT_TRUE(held) << "the run never reached its read of zq.nes";
+  {
+    std::ofstream append(dir / "zq.nes", std::ios::binary | std::ios::app);
+    append.put('\x42');
+  }
+  const RunResult result = wait_for(run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kStart + kFound + "error reading file to buffer.\n");
+  EXPECT_EQ(result.err,
+            "zq.nes changed while it was read: it is longer than the 131088 bytes it had. "
+            "Nothing written.\n");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"zq.nes"});
+  Bytes grown = input;
+  grown.push_back(0x42);
+  EXPECT_EQ(read_file(dir / "zq.nes"), grown);
+}
 
 }  // namespace
 }  // namespace zidaza::testing

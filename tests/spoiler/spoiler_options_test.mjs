@@ -235,10 +235,10 @@ await check('errors of the new words', () => {
     { title: 'patch over a link to zq.nes', setup: (dir) => symlinkSync('zq.nes', path.join(dir, 'link.ips')),
       args: ['42', '--ips', 'link.ips'], err: 'link.ips is the input zq.nes' },
     { title: 'patch over a directory', setup: (dir) => mkdirSync(path.join(dir, 'x.ips')),
-      args: ['42', '--ips', 'x.ips'], err: 'cannot write x.ips: it exists and is not a regular file; nothing was written' },
+      args: ['42', '--ips', 'x.ips'], err: 'cannot write x.ips: Is a directory; nothing was written' },
     { title: 'patch into a missing directory', args: ['42', '--ips', 'nowhere/x.ips'],
-      err: 'cannot write nowhere/x.ips: cannot create a file beside it: No such file or directory' },
-    { title: 'patch over a device', args: ['42', '--ips', '/dev/full'], err: 'cannot write /dev/full: it exists and is not a regular file' },
+      err: 'cannot write nowhere/x.ips: No such file or directory; nothing was written' },
+    { title: 'patch over a device', args: ['42', '--ips', '/dev/full'], err: 'cannot write /dev/full: No space left on device; it is not a regular file' },
   ];
   for (const c of cases) {
     const dir = fresh_dir(c.zq === undefined ? make_zq() : c.zq);

@@ -92,10 +92,11 @@ StartedProgram start_program(const std::vector<std::string>& args, const std::fi
   // The other user may not be able to reach the build tree (a checkout in a
   // private directory, say), nor the test's directory's parent, so it runs a
   // copy in the temporary directory, where it can.
+  const std::string program = options.program.empty() ? program_path() : options.program;
   if (options.user == RunAs::unprivileged) {
     started.program_copy = std::filesystem::temp_directory_path() / ("zidaza-program" + run);
     std::error_code copy_error;
-    std::filesystem::copy_file(program_path(), started.program_copy,
+    std::filesystem::copy_file(program, started.program_copy,
                                std::filesystem::copy_options::overwrite_existing, copy_error);
     std::filesystem::permissions(
         started.program_copy,
@@ -105,7 +106,7 @@ StartedProgram start_program(const std::vector<std::string>& args, const std::fi
         copy_error);
     words.push_back(started.program_copy.string());
   } else {
-    words.push_back(program_path());
+    words.push_back(program);
   }
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -71,6 +71,9 @@ struct RunOptions {
   EnterDir enter_dir = EnterDir::as_the_user;
   // Words put in front of the program (a tracer, say), run as the same user.
   std::vector<std::string> command_prefix = {};
+  // The program to run instead of program_path(): another of the project's
+  // programs, say.
+  std::string program = {};
 };
 
 // A program that start_program started and wait_for has not collected yet.

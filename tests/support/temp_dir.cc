@@ -35,7 +35,13 @@ TempDir::~TempDir() {
   }
   std::error_code error;
   // Tests may leave read-only entries behind; make them removable first.
+  // A link is never followed: the tests' links lead to the machine's own
+  // devices (/dev/null, /dev/full), whose modes are not the tests' to change.
+  // The iterator does not descend through links to directories either.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error)) {
+    if (entry.is_symlink(error)) {
+      continue;
+    }
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, error);
   }

@@ -1,0 +1,151 @@
+#include "files/replacing_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace zidaza::files {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::list_dir;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+const Bytes kOld(10, 0x11);
+const Bytes kNew(300, 0x77);
+
+struct SettleCase {
+  const char* name;
+  // Makes what "out" is in `dir`; "in" is the run's input.
+  std::function<void(const fs::path& dir)> setup;
+  WriteFailure failure;
+  int cause;
+  // The entries of `dir` after a failed settle, or after the commit.
+  std::vector<std::string> files;
+  // What "out" (or the file it leads to) holds afterwards, when it is one.
+  Bytes content;
+};
+
+void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<SettleCase> settle_cases() {
+  return {
+      {"missing_gets_the_bytes",
+       [](const fs::path&) {},
+       WriteFailure::none,
+       0,
+       {"in", "out"},
+       kNew},
+      {"regular_replaced",
+       [](const fs::path& dir) { write_file(dir / "out", kOld); },
+       WriteFailure::none,
+       0,
+       {"in", "out"},
+       kNew},
+      {"link_to_the_input_refused",
+       [](const fs::path& dir) { fs::create_symlink("in", dir / "out"); },
+       WriteFailure::input,
+       0,
+       {"in", "out"},
+       kOld},
+      {"hard_link_to_the_input_refused",
+       [](const fs::path& dir) { fs::create_hard_link(dir / "in", dir / "out"); },
+       WriteFailure::input,
+       0,
+       {"in", "out"},
+       kOld},
+      {"directory_fails_to_open",
+       [](const fs::path& dir) { fs::create_directory(dir / "out"); },
+       WriteFailure::open,
+       EISDIR,
+       {"in", "out"},
+       {}},
+      {"fifo_without_a_reader_fails_to_open",
+       [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "out").c_str(), 0600), 0); },
+       WriteFailure::open,
+       ENXIO,
+       {"in", "out"},
+       {}},
+      {"missing_directory_fails_to_open",
+       [](const fs::path& dir) { fs::create_symlink("nowhere/out", dir / "out"); },
+       WriteFailure::open,
+       ENOENT,
+       {"in", "out"},
+       {}},
+  };
+}
+
+class Settle : public ::testing::TestWithParam<SettleCase> {};
+
+TEST_P(Settle, RefusesOrWritesByTheRule) {
+  const SettleCase& c = GetParam();
+  TempDir dir;
+  write_file(dir / "in", kOld);
+  c.setup(dir.path());
+  const std::optional<FileStatus> input = file_status(dir / "in", Links::follow);
+  ASSERT_TRUE(input);
+  const std::vector<FileId> inputs = {input->id};
+  {
+    ReplacingFile file(dir / "out");
+    const WriteResult settled = file.settle(inputs);
+    EXPECT_EQ(settled.failure, c.failure);
+    EXPECT_EQ(settled.cause, c.cause) << std::strerror(settled.cause);
+    if (settled.ok()) {
+      const WriteResult committed = file.commit(kNew);
+      EXPECT_TRUE(committed.ok()) << std::strerror(committed.cause);
+    }
+  }
+  EXPECT_EQ(list_dir(dir.path()), c.files);
+  EXPECT_EQ(read_file(dir / "in"), kOld) << "the input changed";
+  if (!c.content.empty()) {
+    EXPECT_EQ(read_file(dir / "out"), c.content);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Settle, ::testing::ValuesIn(settle_cases()),
+                         [](const ::testing::TestParamInfo<SettleCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// Settled but never committed (a run that failed or was stopped between
+// the two): the temporary file goes, and the name keeps what it held.
+TEST(ReplacingFile, DestroyedBeforeTheCommitLeavesTheNameAsItWas) {
+  for (const bool previous : {false, true}) {
+    TempDir dir;
+    if (previous) {
+      write_file(dir / "out", kOld);
+    }
+    {
+      ReplacingFile file(dir / "out");
+      ASSERT_TRUE(file.settle({}).ok());
+      EXPECT_EQ(list_dir(dir.path()).size(), previous ? 2U : 1U) << "no temporary file made";
+    }
+    EXPECT_EQ(list_dir(dir.path()),
+              previous ? std::vector<std::string>{"out"} : std::vector<std::string>{});
+    if (previous) {
+      EXPECT_EQ(read_file(dir / "out"), kOld);
+    }
+  }
+}
+
+// A commit without a successful settle writes nothing.
+TEST(ReplacingFile, CommitWithoutSettleFails) {
+  TempDir dir;
+  ReplacingFile file(dir / "out");
+  EXPECT_FALSE(file.commit(kNew).ok());
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zidaza::files

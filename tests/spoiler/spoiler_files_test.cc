@@ -1,0 +1,420 @@
+// zidaza-spoiler facing the faults that zidaza's own output survives: its
+// patch written by the same rule (permissions, owners, links, devices,
+// FIFOs, limits, names left behind), inputs that cannot be measured, and a
+// standard output that is closed or full, each tried for real on the built
+// program in a fresh directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/expected_run.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace zidaza::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text_of(int error) { return std::strerror(error); }
+
+// The spoiler's message for a failed run.
+std::string failure(const std::string& why) { return "zidaza-spoiler: " + why + ".\n"; }
+
+void give_to_unprivileged_user(const fs::path& path) {
+  ASSERT_EQ(::chown(path.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID), 0)
+      << path << ": " << std::strerror(errno);
+}
+
+// The patch of seed 42 against `input`, as a run in a directory of its own
+// writes it.
+Bytes patch_of_42(const Bytes& input) {
+  TempDir dir;
+  write_file(dir / "zq.nes", input);
+  const RunResult result = run_program({"42", "--check-code", "--ips", "p.ips"}, dir.path(),
+                                       {.program = ZIDAZA_SPOILER_EXE});
+  EXPECT_EQ(result.status, 0) << result.err;
+  return read_file(dir / "p.ips");
+}
+
+struct PatchCase {
+  const char* name;
+  // Makes the case's files beside zq.nes.
+  std::function<void(const fs::path& dir)> setup;
+  RunOptions options = {};
+  // Needs root, to run as another user or to own a file of another user.
+  bool needs_root = false;
+  int status = 1;
+  // Standard error exactly, on failure.
+  std::string err = {};
+  // The entries of the directory afterwards.
+  std::vector<std::string> files = {"p.ips", "zq.nes"};
+  // Checks p.ips and anything else the case left; `patch` is the patch the
+  // run writes when it succeeds.
+  std::function<void(const fs::path& dir, const Bytes& patch)> check = {};
+};
+
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
+
+const Bytes kOldPatch(40, 0x33);
+
+// Room for a message on standard error, not for a patch of 37 locations.
+constexpr std::uint64_t kShortLimit = 100;
+
+void put_old_patch(const fs::path& dir, fs::perms mode) {
+  write_file(dir / "p.ips", kOldPatch);
+  fs::permissions(dir / "p.ips", mode);
+}
+
+void expect_old_patch(const fs::path& dir, const Bytes&) {
+  EXPECT_EQ(read_file(dir / "p.ips"), kOldPatch);
+}
+
+struct stat stat_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path << ": " << std::strerror(errno);
+  return info;
+}
+
+std::vector<PatchCase> patch_cases() {
+  const RunOptions unprivileged = {.user = RunAs::unprivileged};
+  return {
+      // The user's own write-protected patch: zidaza refuses to replace
+      // such a file, and so does the spoiler.
+      {.name = "own_write_protected_patch",
+       .setup =
+           [](const fs::path& dir) {
+             put_old_patch(dir, static_cast<fs::perms>(0444));
+             give_to_unprivileged_user(dir);
+             give_to_unprivileged_user(dir / "p.ips");
+           },
+       .options = unprivileged,
+       .needs_root = true,
+       .err = failure("cannot write p.ips: " + text_of(EACCES) + "; nothing was written"),
+       .check = expect_old_patch},
+      // Root's patch in the user's own directory, where a rename would be
+      // allowed: the user may not write it, so it stays root's.
+      {.name = "roots_patch_in_the_users_directory",
+       .setup =
+           [](const fs::path& dir) {
+             put_old_patch(dir, static_cast<fs::perms>(0644));
+             give_to_unprivileged_user(dir);
+           },
+       .options = unprivileged,
+       .needs_root = true,
+       .err = failure("cannot write p.ips: " + text_of(EACCES) + "; nothing was written"),
+       .check =
+           [](const fs::path& dir, const Bytes& patch) {
+             expect_old_patch(dir, patch);
+             EXPECT_EQ(stat_of(dir / "p.ips").st_uid, 0U);
+           }},
+      // Run as root over another user's patch: replaced with its mode, owner
+      // and group kept, as zidaza keeps them.
+      {.name = "another_users_patch_keeps_mode_and_owner",
+       .setup =
+           [](const fs::path& dir) {
+             put_old_patch(dir, static_cast<fs::perms>(0604));
+             give_to_unprivileged_user(dir / "p.ips");
+           },
+       .needs_root = true,
+       .status = 0,
+       .check =
+           [](const fs::path& dir, const Bytes& patch) {
+             EXPECT_EQ(read_file(dir / "p.ips"), patch);
+             const struct stat info = stat_of(dir / "p.ips");
+             EXPECT_EQ(info.st_mode & 07777, 0604U);
+             EXPECT_EQ(info.st_uid, UNPRIVILEGED_ID);
+             EXPECT_EQ(info.st_gid, UNPRIVILEGED_ID);
+           }},
+      // A FIFO is opened without waiting: no reader is a failure at once.
+      {.name = "fifo_without_a_reader",
+       .setup =
+           [](const fs::path& dir) {
+             ASSERT_EQ(::mkfifo((dir / "p.ips").c_str(), 0644), 0) << std::strerror(errno);
+           },
+       .options = {.command_prefix = {"timeout", "20"}},
+       .err = failure("cannot write p.ips: " + text_of(ENXIO) + "; nothing was written"),
+       .check = [](const fs::path& dir, const Bytes&) { EXPECT_TRUE(fs::is_fifo(dir / "p.ips")); }},
+      // The file-size limit's signal at its default action: the spoiler
+      // ignores it, fails the write, and removes its temporary file. The
+      // limit leaves room for the message, not for the patch.
+      {.name = "size_limit_previous_patch_signal_default",
+       .setup = [](const fs::path& dir) { put_old_patch(dir, static_cast<fs::perms>(0644)); },
+       .options = {.file_size_limit = kShortLimit, .size_signal = SizeSignal::default_action},
+       .err = failure("cannot write p.ips: " + text_of(EFBIG) + "; nothing was written"),
+       .check = expect_old_patch},
+      {.name = "size_limit_new_patch_signal_default",
+       .setup = [](const fs::path&) {},
+       .options = {.file_size_limit = kShortLimit, .size_signal = SizeSignal::default_action},
+       .err = failure("cannot write p.ips: " + text_of(EFBIG) + "; nothing was written"),
+       .files = {"zq.nes"},
+       .check = [](const fs::path&, const Bytes&) {}},
+      // A link to zq.nes: the patch never goes over its own input.
+      {.name = "link_to_the_input",
+       .setup = [](const fs::path& dir) { fs::create_symlink("zq.nes", dir / "p.ips"); },
+       .err = failure("p.ips is the input zq.nes, which is never written over"),
+       .check = [](const fs::path& dir,
+                   const Bytes&) { EXPECT_EQ(fs::read_symlink(dir / "p.ips"), "zq.nes"); }},
+      // A dangling link gets its target, as zidaza's output does.
+      {.name = "dangling_link_gets_its_target",
+       .setup =
+           [](const fs::path& dir) {
+             fs::create_directory(dir / "patches");
+             fs::create_symlink(fs::path("patches") / "race.ips", dir / "p.ips");
+           },
+       .status = 0,
+       .files = {"p.ips", "patches", "zq.nes"},
+       .check =
+           [](const fs::path& dir, const Bytes& patch) {
+             EXPECT_TRUE(fs::is_symlink(dir / "p.ips"));
+             EXPECT_EQ(list_dir(dir / "patches"), std::vector<std::string>{"race.ips"});
+             EXPECT_EQ(read_file(dir / "patches" / "race.ips"), patch);
+           }},
+      // Temporary names left behind by killed runs never stop the write.
+      {.name = "temporary_names_taken",
+       .setup = [](const fs::path&) {},
+       .options = {.command_prefix = {"bash", "-c",
+                                      R"(touch p.ips.zidaza-$$-{0..99}.tmp && exec "$0" "$@")"}},
+       .status = 0,
+       .check = [](const fs::path& dir,
+                   const Bytes& patch) { EXPECT_EQ(read_file(dir / "p.ips"), patch); }},
+  };
+}
+
+class PatchWrite : public ::testing::TestWithParam<PatchCase> {};
+
+TEST_P(PatchWrite, FollowsZidazasRuleForItsOutput) {
+  const PatchCase& c = GetParam();
+  if (c.needs_root) {
+    if (const std::string why = why_not_unprivileged(); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
+  TempDir dir;
+  const Bytes input = make_image(kExpectedSize, 41);
+  write_file(dir / "zq.nes", input);
+  const Bytes patch = patch_of_42(input);
+  ASSERT_GT(patch.size(), kShortLimit);
+  c.setup(dir.path());
+  RunOptions options = c.options;
+  options.program = ZIDAZA_SPOILER_EXE;
+  const RunResult result =
+      run_program({"42", "--check-code", "--ips", "p.ips"}, dir.path(), options);
+  EXPECT_EQ(result.status, c.status);
+  if (c.status == 0) {
+    EXPECT_TRUE(result.err.ends_with("p.ips written.\n")) << result.err;
+  } else {
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+  std::vector<std::string> files = list_dir(dir.path());
+  std::erase_if(files, [](const std::string& name) { return name.starts_with("p.ips.zidaza-"); });
+  EXPECT_EQ(files, c.files);
+  c.check(dir.path(), patch);
+  EXPECT_EQ(read_file(dir / "zq.nes"), input) << "the input changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(SpoilerFiles, PatchWrite, ::testing::ValuesIn(patch_cases()),
+                         [](const ::testing::TestParamInfo<PatchCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// The output that leads to a block device (here one over zq.nes itself) is
+// refused before anything is opened.
+TEST(SpoilerFiles, APatchOntoABlockDeviceIsRefused) {
+  if (::geteuid() != 0 || std::system("losetup --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "loop devices need root and losetup";
+  }
+  TempDir dir;
+  const Bytes input = make_image(kExpectedSize, 43);
+  write_file(dir / "zq.nes", input);
+  std::string loop;
+  if (FILE* pipe = ::popen(("losetup -f --show '" + (dir / "zq.nes").string() + "'").c_str(), "r");
+      pipe != nullptr) {
+    char buffer[128] = {};
+    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+      loop = buffer;
+    }
+    ::pclose(pipe);
+  }
+  if (!loop.empty() && loop.back() == '\n') {
+    loop.pop_back();
+  }
+  if (loop.empty()) {
+    GTEST_SKIP() << "no loop device can be set up here";
+  }
+  fs::create_symlink(loop, dir / "p.ips");
+  const RunResult result = run_program({"42", "--check-code", "--ips", "p.ips"}, dir.path(),
+                                       {.program = ZIDAZA_SPOILER_EXE});
+  std::system(("losetup -d '" + loop + "'").c_str());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, failure("cannot write p.ips: it is a block device; nothing was written"));
+  EXPECT_EQ(read_file(dir / "zq.nes"), input) << "the input changed";
+}
+
+struct InputCase {
+  const char* name;
+  std::vector<std::string> args;
+  // Puts the unmeasurable input in place.
+  std::function<void(const fs::path& dir)> setup;
+  std::string err;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class UnmeasurableInput : public ::testing::TestWithParam<InputCase> {};
+
+// An input whose length cannot be known before it is read is refused at
+// once, never waited on.
+TEST_P(UnmeasurableInput, IsRefusedAtOnce) {
+  const InputCase& c = GetParam();
+  TempDir dir;
+  c.setup(dir.path());
+  const std::vector<std::string> before = list_dir(dir.path());
+  const RunResult result = run_program(
+      c.args, dir.path(), {.command_prefix = {"timeout", "20"}, .program = ZIDAZA_SPOILER_EXE});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(list_dir(dir.path()), before);
+}
+
+const std::string kNoLength = text_of(ESPIPE);
+
+INSTANTIATE_TEST_SUITE_P(
+    SpoilerFiles, UnmeasurableInput,
+    ::testing::Values(
+        InputCase{
+            "image_a_fifo_without_a_writer",
+            {"--image", "f.nes"},
+            [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "f.nes").c_str(), 0644), 0); },
+            failure("cannot read f.nes: " + kNoLength)},
+        InputCase{"image_a_link_to_dev_urandom",
+                  {"--image", "u.nes"},
+                  [](const fs::path& dir) { fs::create_symlink("/dev/urandom", dir / "u.nes"); },
+                  failure("cannot read u.nes: " + kNoLength)},
+        InputCase{
+            "patch_against_a_fifo",
+            {"42", "--ips", "p.ips"},
+            [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "zq.nes").c_str(), 0644), 0); },
+            failure("cannot read zq.nes, which the patch is made against: " + kNoLength)}),
+    [](const ::testing::TestParamInfo<InputCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct StandardOutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  // The shell's redirection of standard output.
+  const char* redirect;
+  std::string err;
+};
+
+void PrintTo(const StandardOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableOutput : public ::testing::TestWithParam<StandardOutputCase> {};
+
+// A standard output that is closed, or full (a device like /dev/full, made
+// in the test's own directory), fails the run with a message, whatever was
+// asked for.
+TEST_P(UnwritableOutput, FailsWithAMessage) {
+  const StandardOutputCase& c = GetParam();
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "mknod needs root";
+  }
+  TempDir dir;
+  write_file(dir / "zq.nes", make_image(kExpectedSize, 47));
+  ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0)
+      << std::strerror(errno);
+  const std::string shell = std::string(R"(exec "$0" "$@" )") + c.redirect;
+  const RunResult result = run_program(
+      c.args, dir.path(), {.command_prefix = {"sh", "-c", shell}, .program = ZIDAZA_SPOILER_EXE});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"full", "zq.nes"}));
+}
+
+const std::string kFull = text_of(ENOSPC);
+const std::string kClosed = text_of(EBADF);
+
+INSTANTIATE_TEST_SUITE_P(
+    SpoilerFiles, UnwritableOutput,
+    ::testing::Values(
+        StandardOutputCase{"help_into_a_full_device",
+                           {"--help"},
+                           ">full",
+                           "zidaza-spoiler: cannot write the text asked for: " + kFull + "\n"},
+        StandardOutputCase{"version_into_a_full_device",
+                           {"--version"},
+                           ">full",
+                           "zidaza-spoiler: cannot write the text asked for: " + kFull + "\n"},
+        StandardOutputCase{"table_into_a_full_device",
+                           {"42"},
+                           ">full",
+                           "zidaza-spoiler: cannot write the spoiler: " + kFull + "\n"},
+        StandardOutputCase{"help_closed",
+                           {"--help"},
+                           ">&-",
+                           "zidaza-spoiler: cannot write the text asked for: " + kClosed + "\n"},
+        StandardOutputCase{"version_closed",
+                           {"--version"},
+                           ">&-",
+                           "zidaza-spoiler: cannot write the text asked for: " + kClosed + "\n"},
+        StandardOutputCase{"csv_closed",
+                           {"42", "--csv"},
+                           ">&-",
+                           "Your seed number is: 42\nCheck code: 94E21887\n"
+                           "zidaza-spoiler: cannot write the spoiler: " +
+                               kClosed + "\n"}),
+    [](const ::testing::TestParamInfo<StandardOutputCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// With standard output closed, the patch's temporary file would take
+// descriptor 1 and the table would be written into it: the patch holds only
+// the patch, and the run fails for its lost output.
+TEST(SpoilerFiles, AClosedStandardOutputNeverReachesThePatch) {
+  TempDir dir;
+  const Bytes input = make_image(kExpectedSize, 53);
+  write_file(dir / "zq.nes", input);
+  const Bytes patch = patch_of_42(input);
+  const RunResult result =
+      run_program({"42", "--ips", "p.ips"}, dir.path(),
+                  {.standard_output = StandardOutput::closed, .program = ZIDAZA_SPOILER_EXE});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zidaza-spoiler: cannot write the spoiler: " + kClosed + "\n");
+  EXPECT_EQ(read_file(dir / "p.ips"), patch);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"p.ips", "zq.nes"}));
+}
+
+// A file flag given twice would silently drop the first file.
+TEST(SpoilerFiles, AFileFlagGivenTwiceIsRefused) {
+  TempDir dir;
+  write_file(dir / "zq.nes", make_image(kExpectedSize, 59));
+  for (const std::string flag : {"--ips", "--image"}) {
+    const std::vector<std::string> args =
+        flag == "--ips" ? std::vector<std::string>{"42", "--ips", "a.ips", "--ips", "b.ips"}
+                        : std::vector<std::string>{"--image", "zq.nes", "--image", "zq.nes"};
+    const RunResult result = run_program(args, dir.path(), {.program = ZIDAZA_SPOILER_EXE});
+    EXPECT_EQ(result.status, 1) << flag;
+    EXPECT_EQ(result.out, "") << flag;
+    EXPECT_TRUE(result.err.starts_with("zidaza-spoiler: " + flag + " can be given only once\n"))
+        << result.err;
+  }
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"zq.nes"});
+}
+
+}  // namespace
+}  // namespace zidaza::testing
