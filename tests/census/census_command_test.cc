@@ -112,6 +112,72 @@ constexpr const char* kSummaryOf1To40 = R"(Seeds 1 to 40, more_upgrades off: 40 
 Ways of giving the four key items four different locations: 1,585,080, passing the check: 46,644 (2.943 in 100)
 )";
 
+TEST(CensusCommand, InvalidArgumentsFailClearly) {
+  testing::TempDir dir;
+  const char* cases[] = {"--range 0 10",
+                         "--range 10 9",
+                         "--range 1 4294967296",
+                         "--range 1x 5",
+                         "--range 5",
+                         "--upgrades sometimes",
+                         "--threads 0",
+                         "--json",
+                         "--merge",
+                         "--frobnicate",
+                         "--merge missing.json",
+                         "--range 1 5 --json no/such/dir/x.json"};
+  for (const char* args : cases) {
+    const Shown shown = census(dir, args);
+    EXPECT_EQ(shown.status, 1) << args;
+    EXPECT_NE(shown.err.find("zidaza-census: "), std::string::npos) << args << ": " << shown.err;
+    EXPECT_EQ(shown.out, "") << args;
+  }
+  EXPECT_EQ(testing::list_dir(dir.path()), (std::vector<std::string>{"err.txt", "out.txt"}));
+}
+
+TEST(CensusCommand, MergeOfFilesEqualsOneRun) {
+  testing::TempDir dir;
+  ASSERT_EQ(census(dir, "--range 1 3000 --json whole.json --svg whole.svg").status, 0);
+  ASSERT_EQ(census(dir, "--range 1 1234 --json a.json --threads 2").status, 0);
+  ASSERT_EQ(census(dir, "--range 1235 3000 --json b.json --upgrades both").status, 0);
+  const Shown merged = census(dir, "--merge b.json a.json --json merged.json");
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(slurp(dir / "merged.json"), slurp(dir / "whole.json"));
+  EXPECT_NE(slurp(dir / "whole.svg").find("</svg>"), std::string::npos);
+  // Ranges that overlap or leave a gap do not merge.
+  ASSERT_EQ(census(dir, "--range 1000 2000 --json c.json").status, 0);
+  const Shown overlap = census(dir, "--merge a.json c.json");
+  EXPECT_EQ(overlap.status, 1);
+  EXPECT_NE(overlap.err.find("overlap"), std::string::npos) << overlap.err;
+  ASSERT_EQ(census(dir, "--range 1300 2000 --json d.json").status, 0);
+  const Shown gap = census(dir, "--merge a.json d.json");
+  EXPECT_EQ(gap.status, 1);
+  EXPECT_NE(gap.err.find("gap"), std::string::npos) << gap.err;
+}
+
+TEST(CensusCommand, InterruptKeepsTheFinishedPartMarkedPartial) {
+  testing::TempDir dir;
+  // The whole space would take many minutes; Ctrl-C comes after two seconds.
+  // Sent to the census alone, once, as a terminal does: without
+  // --foreground, timeout also signals its process group, and the second
+  // signal, a moment after the first, ends the program as a second Ctrl-C
+  // does.
+  const Shown shown = census(dir, "--range all --threads 2 --json part.json",
+                             "timeout --foreground --preserve-status -s INT 2 ");
+  ASSERT_EQ(shown.status, 130) << shown.err;
+  EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
+  const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.runs.size(), 2U);
+  EXPECT_TRUE(read.runs[0].partial);
+  EXPECT_GT(read.runs[0].seeds, 0U);
+  EXPECT_EQ(read.runs[0].first, 1U);
+  EXPECT_LT(read.runs[0].last, 4294967295U);
+  // No temporary file is left behind.
+  EXPECT_EQ(testing::list_dir(dir.path()),
+            (std::vector<std::string>{"err.txt", "out.txt", "part.json"}));
+}
+
 TEST(CensusCommand, PrintsThePinnedSummary) {
   testing::TempDir dir;
   const Shown shown = census(dir, "--range 1 40 --upgrades off --threads 2");
@@ -165,30 +231,37 @@ TEST(CensusCommand, TieAtTheMostIsTheLowestSeedInARunAndInAMerge) {
   }
 }
 
+// Marks every run of the census file `path` partial, as a run stopped right
+// after its last seed leaves it.
+void mark_partial(const std::filesystem::path& path) {
+  std::string text = slurp(path);
+  for (std::size_t at; (at = text.find("\"partial\": false")) != std::string::npos;) {
+    text.replace(at, 16, "\"partial\": true");
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 TEST(CensusCommand, MergeThatCoversThePartialRunIsComplete) {
   testing::TempDir dir;
   ASSERT_EQ(census(dir, "--range 1 3000 --json whole.json").status, 0);
   ASSERT_EQ(census(dir, "--range 1 1000 --json part.json").status, 0);
   ASSERT_EQ(census(dir, "--range 1001 3000 --json rest.json").status, 0);
-  // part.json as an interrupted run leaves it: stopped after seed 1000.
-  std::string part = slurp(dir / "part.json");
-  for (std::size_t at; (at = part.find("\"partial\": false")) != std::string::npos;) {
-    part.replace(at, 16, "\"partial\": true");
-  }
-  std::ofstream(dir / "part.json", std::ios::binary) << part;
+  ASSERT_EQ(census(dir, "--range 1 1000 --json first.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1001 3000 --json last.json").status, 0);
+  mark_partial(dir / "part.json");
+  mark_partial(dir / "last.json");
+  // Stopped after seed 1000, then continued from seed 1001 to the end.
   const Shown complete = census(dir, "--merge rest.json part.json --json merged.json");
   EXPECT_EQ(complete.status, 0) << complete.err;
   EXPECT_EQ(complete.out.find("PARTIAL"), std::string::npos) << complete.out;
   EXPECT_EQ(slurp(dir / "merged.json"), slurp(dir / "whole.json"));
-  // Ending with the partial run, the merge is partial itself.
-  ASSERT_EQ(census(dir, "--range 2001 3000 --json low.json").status, 0);
-  const Shown tail = census(dir, "--merge low.json part.json");
-  EXPECT_NE(tail.err.find("leave a gap"), std::string::npos) << tail.err;
-  ASSERT_EQ(census(dir, "--range 1 1000 --json first.json").status, 0);
-  std::string first = slurp(dir / "first.json");
-  const Shown partial_end = census(dir, "--merge part.json");
-  EXPECT_EQ(partial_end.status, 130) << partial_end.err;
-  EXPECT_NE(partial_end.out.find("PARTIAL"), std::string::npos);
+  // Ending with a stopped run, the merge is partial itself.
+  const Shown partial = census(dir, "--merge first.json last.json --json merged2.json");
+  EXPECT_EQ(partial.status, 130) << partial.err;
+  EXPECT_NE(partial.out.find("PARTIAL"), std::string::npos);
+  const ReadRuns read = read_census_json(slurp(dir / "merged2.json"), "merged2.json");
+  ASSERT_EQ(read.error, "");
+  EXPECT_TRUE(read.runs.at(0).partial);
 }
 
 // Faults found before the census starts or while its files are written: the
