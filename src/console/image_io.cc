@@ -56,9 +56,10 @@ std::string outcome_text(const files::WriteResult& result, const char* output_na
       return refused_rename ? "The rename was refused, so the complete image was removed" + kept
                             : "The incomplete file was removed" + kept;
     case files::Left::temporary_left:
-      return (refused_rename ? "The rename was refused, and the complete image "
-                             : "The incomplete file ") +
-             result.temporary.string() + " is left" + kept;
+      return refused_rename
+                 ? "The rename was refused; the complete image is left as " +
+                       result.temporary.string() + kept
+                 : "The incomplete file " + result.temporary.string() + " is left" + kept;
     case files::Left::emptied_in_place:
       return "It had to be written in place, so the previous file could not be kept: it is left "
              "empty.";

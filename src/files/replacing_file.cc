@@ -170,14 +170,15 @@ WriteResult ReplacingFile::settle(std::span<const FileId> inputs) {
   const std::optional<fs::path> target = final_target(name_);
   if (target) {
     const std::optional<FileStatus> at_target = file_status(*target, Links::follow);
-    const int held = descriptor_;
+    // A temporary file takes the place of the open file, which only said
+    // that the user may write the target.
+    const int opened_file = descriptor_;
     if (at_target &&
         (at_target->kind == FileKind::regular || at_target->kind == FileKind::missing) &&
         use_temporary_beside(*target)) {
-      close_file(held);
+      close_file(opened_file);
       return {};
     }
-    descriptor_ = held;
   }
   // No temporary file can be made beside it: the open file is written in
   // place.
