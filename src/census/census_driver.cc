@@ -32,6 +32,11 @@ namespace {
 // Why the file `path` could not be written, with what was left, as the
 // message of a failed run.
 std::string write_failure(const files::WriteResult& result, const std::string& path) {
+  if (result.left == files::Left::temporary_left) {
+    // Said apart, so that the user can remove it.
+    return "cannot write " + path + ": " + std::strerror(result.cause) + "; its temporary file " +
+           result.temporary.string() + " could not be removed";
+  }
   switch (result.failure) {
     case files::WriteFailure::input:
       return path + " is one of the census files read, which are never written over";
