@@ -32,11 +32,9 @@ namespace {
 // Why the file `path` could not be written, with what was left, as the
 // message of a failed run.
 std::string write_failure(const files::WriteResult& result, const std::string& path) {
-  if (result.left == files::Left::temporary_left) {
-    // Said apart, so that the user can remove it.
-    return "cannot write " + path + ": " + std::strerror(result.cause) + "; its temporary file " +
-           result.temporary.string() + " could not be removed";
-  }
+  // A temporary file that could not be removed is named, so that the user
+  // can remove it.
+  const bool left = result.left == files::Left::temporary_left;
   switch (result.failure) {
     case files::WriteFailure::input:
       return path + " is one of the census files read, which are never written over";
@@ -44,13 +42,17 @@ std::string write_failure(const files::WriteResult& result, const std::string& p
       return "cannot write " + path + ": it is a block device; nothing written";
     case files::WriteFailure::rename:
       return "cannot write " + path + ": the rename was refused (" + std::strerror(result.cause) +
-             "), so the complete file was removed";
+             (left ? "), and the complete file " + result.temporary.string() +
+                         " could not be removed"
+                   : "), so the complete file was removed");
     case files::WriteFailure::open:
     case files::WriteFailure::write:
     case files::WriteFailure::none:
       break;
   }
-  return "cannot write " + path + ": " + std::strerror(result.cause);
+  return "cannot write " + path + ": " + std::strerror(result.cause) +
+         (left ? "; its temporary file " + result.temporary.string() + " could not be removed"
+               : "");
 }
 
 // The identities of the files that `paths` name, which no output may lead

@@ -409,17 +409,39 @@ TEST(CensusCommand, RefusedRenameSaysWhy) {
   if (!have("strace -V")) {
     GTEST_SKIP() << "strace is not installed";
   }
-  testing::TempDir dir;
-  // The rename that puts the finished file in place is refused.
-  const Shown shown =
-      census(dir, "--range 1 20 --json c.json",
-             "exec strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=rename "
-             "-e inject=rename:error=EPERM ");
-  EXPECT_EQ(shown.status, 1);
-  EXPECT_EQ(shown.err,
-            "zidaza-census: cannot write c.json: the rename was refused (Operation not "
-            "permitted), so the complete file was removed\n");
-  EXPECT_EQ(left_in(dir), std::vector<std::string>{});
+  struct Case {
+    const char* refused;
+    const char* message;
+    std::size_t left;
+  };
+  // The rename that puts the finished file in place is refused; then also
+  // the removal of the temporary file, which is named so that the user can
+  // remove it.
+  const Case cases[] = {
+      {"rename",
+       "zidaza-census: cannot write c.json: the rename was refused (Operation not permitted), so "
+       "the complete file was removed\n",
+       0},
+      {"rename,unlink,unlinkat",
+       "zidaza-census: cannot write c.json: the rename was refused (Operation not permitted), and "
+       "the complete file c.json.zidaza-",
+       1},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    const Shown shown = census(
+        dir, "--range 1 20 --json c.json",
+        std::string("exec strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=") +
+            c.refused + " -e inject=" + c.refused + ":error=EPERM ");
+    EXPECT_EQ(shown.status, 1) << c.refused;
+    EXPECT_EQ(shown.err.rfind(c.message, 0), 0U) << shown.err;
+    const std::vector<std::string> left = left_in(dir);
+    ASSERT_EQ(left.size(), c.left) << c.refused;
+    if (c.left != 0) {
+      EXPECT_NE(shown.err.find(left[0] + " could not be removed\n"), std::string::npos)
+          << shown.err;
+    }
+  }
 }
 
 TEST(CensusCommand, EachSignalStopsWithItsOwnStatus) {
