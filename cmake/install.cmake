@@ -28,6 +28,11 @@ install(CODE "
   endif()
   message(STATUS \"Installing: \${guide}\")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${guide}\")")
+# zidaza-census and its manual page, in the builds that make it.
+if(TARGET zidaza-census)
+  install(TARGETS zidaza-census RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza-census.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 # The Debian package: cpack -G DEB in a release build. The programs are
 # static, so it depends on nothing.

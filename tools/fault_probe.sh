@@ -255,4 +255,56 @@ for words in --help --version 42; do
   run "spoiler: $words, standard output closed" ':' bash -c "exec $S $words >&-"
 done
 run "spoiler: --ips, standard output closed" 'img 131088' bash -c "exec $S 42 --ips p.ips >&-"
+
+# zidaza-census, beside the program (or $CENSUS): its refusals before a
+# census starts, crafted merge files, write failures, limits and signals.
+CZ=$(realpath "${CENSUS:-$(dirname "$Z")/zidaza-census}")
+if [ -x "$CZ" ]; then
+  # A census file of seeds 1 to 100, then one with $1 put into its first
+  # "attempts" object.
+  cfile() { "$CZ" --range 1 100 --upgrades off --json a.json >/dev/null; }
+  craft() { cfile && sed -i "0,/\"attempts\": {/s//\"attempts\": {$1/" a.json; }
+  run "census: no --range" ':' "$CZ"
+  run "census: --range all --json DIR" 'mkdir d' "$CZ" --range all --json d
+  run "census: --json x --svg x" ':' "$CZ" --range all --json x --svg x
+  run "census: --json given twice" ':' "$CZ" --range 1 5 --json a --json b
+  run "census: output is the merge's input" 'cfile' "$CZ" --merge a.json --json a.json
+  run "census: output links to the merge's input" 'cfile; ln -s a.json l.json' \
+    "$CZ" --merge a.json --svg l.json
+  run "census: --merge with --range" 'cfile' "$CZ" --merge a.json --range 1 5
+  run "census: --merge empty.json" ': >e.json' "$CZ" --merge e.json --json out.json
+  run "census: --merge missing.json" ':' "$CZ" --merge missing.json --json out.json
+  run "census: --merge FIFO" 'mkfifo f' "$CZ" --merge f
+  run "census: --merge, attempts key 2147483647" 'craft "\"2147483647\": 1, "' \
+    "$CZ" --merge a.json --json out.json
+  run "census: --merge, a count that wraps 2^64" 'craft "\"400\": 18446744073709551615, "' \
+    "$CZ" --merge a.json
+  run "census: --merge, key \"03\"" 'craft "\"03\": 0, "' "$CZ" --merge a.json
+  run "census: --threads 4096, process limit 4 (uid 65534)" ':' \
+    "${NOBODY[@]}" prlimit --nproc=4 "$CZ" --range 1 1000000 --threads 4096
+  run "census: standard output full" 'mknod full c 1 7' \
+    bash -c "exec $CZ --range 1 100 --json c.json >full"
+  run "census: standard output closed" ':' bash -c "exec $CZ --range 1 100 >&-"
+  run "census: standard output a closed pipe" ':' \
+    bash -c "$CZ --range 1 100 --json c.json | true; exit \${PIPESTATUS[0]}"
+  # Both streams through a pipe, which no file-size limit cuts.
+  for n in 0 1; do
+    run "census: limit $n with --json" ':' bash -c "trap '' XFSZ
+      prlimit --fsize=$n $CZ --range 1 100 --json c.json 2>&1 | cat; exit \${PIPESTATUS[0]}"
+  done
+  run "census: rename refused (EPERM)" ':' \
+    strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=rename \
+    -e inject=rename:error=EPERM "$CZ" --range 1 100 --json c.json
+  for signal in INT TERM HUP; do
+    run "census: SIG$signal after 1 s" ':' \
+      timeout --foreground --preserve-status -s $signal 1 "$CZ" --range all --json p.json
+  done
+  run "census: SIGINT, then SIGTERM at once" ':' bash -c "
+    $CZ --range all --json p.json --svg p.svg & pid=\$!
+    sleep 1; kill -INT \$pid; kill -TERM \$pid; wait \$pid"
+  run "census: SIGINT during --merge (held by strace)" 'cfile' bash -c "
+    strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=openat -P a.json \
+      -e inject=openat:delay_enter=1000000 $CZ --merge a.json --json m.json & tracer=\$!
+    sleep 0.5; kill -INT \$(ps -o pid= --ppid \$tracer); wait \$tracer"
+fi
 echo "cases tried: $cases"

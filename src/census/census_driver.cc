@@ -6,130 +6,35 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "census/census_figures.h"
 #include "census/census_json.h"
+#include "census/census_merge.h"
+#include "census/census_options.h"
+#include "census/census_paths.h"
 #include "census/census_run.h"
+#include "census/census_signals.h"
 #include "census/census_svg.h"
+#include "census/census_text.h"
 #include "files/platform.h"
 #include "files/replacing_file.h"
 
 namespace zidaza::census {
 namespace {
 
-using engine::MoreUpgrades;
-
-constexpr const char* kUsage =
-    "usage: zidaza-census [--range FIRST LAST] [--upgrades off|on|both] [--threads N]\n"
-    "                     [--json FILE] [--svg FILE]\n"
-    "       zidaza-census --merge A.json B.json ... [--json FILE] [--svg FILE]\n"
-    "Places every seed from FIRST to LAST (default 1 to 4294967295; seed 0 is\n"
-    "never a run's seed) with more_upgrades off, on or both (default both), and\n"
-    "prints exact figures; --merge adds up census files of ranges that meet.\n";
-
-struct Options {
-  std::uint32_t first = 1;
-  std::uint32_t last = 0xFFFFFFFFU;
-  std::vector<MoreUpgrades> settings = {MoreUpgrades::off, MoreUpgrades::on};
-  unsigned threads = 0;
-  std::string json;
-  std::string svg;
-  std::vector<std::string> merge;
-  bool help = false;
-};
-
-// A whole decimal number from `lowest` to `highest`, nothing else.
-std::optional<std::uint64_t> read_number(const char* text, std::uint64_t lowest,
-                                         std::uint64_t highest) {
-  if (*text == '\0' || std::strlen(text) > 10) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + static_cast<std::uint64_t>(*c - '0');
-  }
-  if (value < lowest || value > highest) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// Reads the options; on a fault, the message to print.
-std::string read_options(std::span<char*> args, Options& options) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string option = args[i];
-    const std::size_t left = args.size() - i - 1;
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-    } else if (option == "--range") {
-      if (left < 2) {
-        return "--range needs two seeds, FIRST and LAST";
-      }
-      const auto first = read_number(args[i + 1], 1, 0xFFFFFFFFU);
-      const auto last = read_number(args[i + 2], 1, 0xFFFFFFFFU);
-      if (!first || !last || *first > *last) {
-        return std::string("--range ") + args[i + 1] + " " + args[i + 2] +
-               ": the seeds must be whole numbers from 1 to 4294967295, the first not above "
-               "the last";
-      }
-      options.first = static_cast<std::uint32_t>(*first);
-      options.last = static_cast<std::uint32_t>(*last);
-      i += 2;
-    } else if (option == "--upgrades") {
-      const std::string value = left >= 1 ? args[i + 1] : "";
-      if (value == "off") {
-        options.settings = {MoreUpgrades::off};
-      } else if (value == "on") {
-        options.settings = {MoreUpgrades::on};
-      } else if (value == "both") {
-        options.settings = {MoreUpgrades::off, MoreUpgrades::on};
-      } else {
-        return "--upgrades needs off, on or both";
-      }
-      ++i;
-    } else if (option == "--threads") {
-      const auto threads = left >= 1 ? read_number(args[i + 1], 1, 4096) : std::nullopt;
-      if (!threads) {
-        return "--threads needs a number of threads from 1 to 4096";
-      }
-      options.threads = static_cast<unsigned>(*threads);
-      ++i;
-    } else if (option == "--json" || option == "--svg") {
-      if (left < 1 || args[i + 1][0] == '\0') {
-        return option + " needs a file name";
-      }
-      (option == "--json" ? options.json : options.svg) = args[i + 1];
-      ++i;
-    } else if (option == "--merge") {
-      for (; i + 1 < args.size() && std::strncmp(args[i + 1], "--", 2) != 0; ++i) {
-        options.merge.emplace_back(args[i + 1]);
-      }
-      if (options.merge.empty()) {
-        return "--merge needs census files, written with --json";
-      }
-    } else {
-      return "unknown argument " + option;
-    }
-  }
-  return "";
-}
-
 // Why the file `path` could not be written, with what was left, as the
 // message of a failed run.
 std::string write_failure(const files::WriteResult& result, const std::string& path) {
+  // A temporary file that could not be removed is named, so that the user
+  // can remove it.
+  const bool left = result.left == files::Left::temporary_left;
   switch (result.failure) {
     case files::WriteFailure::input:
       return path + " is one of the census files read, which are never written over";
@@ -137,13 +42,17 @@ std::string write_failure(const files::WriteResult& result, const std::string& p
       return "cannot write " + path + ": it is a block device; nothing written";
     case files::WriteFailure::rename:
       return "cannot write " + path + ": the rename was refused (" + std::strerror(result.cause) +
-             "), so the complete file was removed";
+             (left ? "), and the complete file " + result.temporary.string() +
+                         " could not be removed"
+                   : "), so the complete file was removed");
     case files::WriteFailure::open:
     case files::WriteFailure::write:
     case files::WriteFailure::none:
       break;
   }
-  return "cannot write " + path + ": " + std::strerror(result.cause);
+  return "cannot write " + path + ": " + std::strerror(result.cause) +
+         (left ? "; its temporary file " + result.temporary.string() + " could not be removed"
+               : "");
 }
 
 // The identities of the files that `paths` name, which no output may lead
@@ -159,44 +68,49 @@ std::vector<files::FileId> input_ids(const std::vector<std::string>& paths) {
   return ids;
 }
 
-// Set by the handler of Ctrl-C.
-volatile sig_atomic_t g_interrupted = 0;
+// An output file, with its temporary file (if it has one) known to the
+// handler of a second signal from its settling to its commit.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& name) : file_(name) {}
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() { forget_temporary(slot_); }
 
-extern "C" void on_interrupt(int /*signal*/) { g_interrupted = 1; }
-
-// Catches the first Ctrl-C (or termination request); a second one ends the
-// program at once, as usual.
-void catch_interrupts() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-std::string with_commas(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<std::size_t>(i), ",");
+  files::WriteResult settle(std::span<const files::FileId> inputs) {
+    const files::WriteResult result = file_.settle(inputs);
+    if (result.ok() && !file_.temporary().empty()) {
+      slot_ = remember_temporary(file_.temporary());
+    }
+    return result;
   }
-  return digits;
-}
 
-std::string duration_text(double seconds) {
-  const auto whole = static_cast<std::uint64_t>(seconds + 0.5);
-  char text[32];
-  std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64, whole / 3600,
-                whole / 60 % 60, whole % 60);
-  return text;
-}
+  files::WriteResult commit(const std::string& text) {
+    const files::WriteResult result =
+        file_.commit({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    forget_temporary(slot_);
+    slot_ = -1;
+    return result;
+  }
+
+ private:
+  files::ReplacingFile file_;
+  int slot_ = -1;
+};
 
 // Runs the census, drawing the progress line on standard error when it is a
-// terminal, until done or interrupted.
-std::vector<Figures> run_with_progress(const CensusRequest& request) {
+// terminal, until done or stopped by a signal.
+CensusResult run_with_progress(const CensusRequest& request) {
   CensusProgress progress;
-  std::vector<Figures> result;
-  std::thread census([&] { result = run_census(request, progress); });
+  CensusResult result;
+  std::thread census;
+  try {
+    census = std::thread([&] { result = run_census(request, progress); });
+  } catch (const std::system_error& error) {
+    result.error =
+        std::string("cannot start the census's thread: ") + std::strerror(error.code().value());
+    return result;
+  }
   const std::uint64_t total =
       (std::uint64_t{request.last} - request.first + 1) * request.settings.size();
   const bool show = isatty(STDERR_FILENO) == 1;
@@ -205,7 +119,7 @@ std::vector<Figures> run_with_progress(const CensusRequest& request) {
   bool drew = false;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (g_interrupted != 0) {
+    if (stop_signal() != 0) {
       progress.stop = true;
     }
     const std::uint64_t placed = progress.placed.load();
@@ -232,136 +146,80 @@ std::vector<Figures> run_with_progress(const CensusRequest& request) {
   return result;
 }
 
-void print_summary(const std::vector<Figures>& runs, const KeyLocationChoices& choices,
-                   double seconds) {
-  for (const Figures& figures : runs) {
-    const AttemptSummary summary = summarize_attempts(figures);
-    std::printf("Seeds %u to %u, more_upgrades %s: %s seeds%s\n", figures.first, figures.last,
-                upgrades_name(figures.upgrades), with_commas(figures.seeds).c_str(),
-                figures.partial ? " (PARTIAL: stopped before the end of the range)" : "");
-    if (figures.seeds == 0) {
-      std::printf("\n");
-      continue;
-    }
-    std::printf(
-        "  attempts per seed: mean %.4f, median %d, 90th percentile %d, 99th %d,\n"
-        "                     most %d (seed %u)\n",
-        summary.mean, summary.median, summary.p90, summary.p99, figures.max_attempts,
-        figures.max_attempts_seed);
-    std::printf(
-        "  attempts made: %s, accepted: %.4f in 100\n", with_commas(figures.attempts_total).c_str(),
-        100.0 * static_cast<double>(figures.seeds) / static_cast<double>(figures.attempts_total));
-    std::printf("  seeds by spheres:");
-    const char* separator = " ";
-    for (std::size_t n = 0; n < figures.spheres.size(); ++n) {
-      if (figures.spheres[n] != 0) {
-        std::printf(
-            "%s%zu: %s (%.3f in 100)", separator, n, with_commas(figures.spheres[n]).c_str(),
-            100.0 * static_cast<double>(figures.spheres[n]) / static_cast<double>(figures.seeds));
-        separator = ", ";
-      }
-    }
-    std::printf("\n");
-    std::printf("  placement hash: %016" PRIX64 "\n", figures.placement_hash);
-    std::printf(
-        "  key items by location, in 100 seeds:\n    location  item 0  item 1  item 7  item 9\n");
-    for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
-      std::printf("    %8zu", loc);
-      for (const engine::ItemCode key : engine::key_items) {
-        std::printf("  %6.3f", 100.0 * static_cast<double>(figures.item_at_location[loc][key]) /
-                                   static_cast<double>(figures.seeds));
-      }
-      std::printf("\n");
-    }
-    std::printf("\n");
-  }
-  std::printf(
-      "Ways of giving the four key items four different locations: %s, "
-      "passing the check: %s (%.3f in 100)\n",
-      with_commas(static_cast<std::uint64_t>(choices.ways)).c_str(),
-      with_commas(static_cast<std::uint64_t>(choices.passing)).c_str(),
-      100.0 * static_cast<double>(choices.passing) / static_cast<double>(choices.ways));
-  if (seconds > 0) {
-    std::uint64_t placed = 0;
-    for (const Figures& figures : runs) {
-      placed += figures.seeds;
-    }
-    std::printf("%s placements in %.1f s: %.0f a second\n", with_commas(placed).c_str(), seconds,
-                static_cast<double>(placed) / seconds);
-  }
-}
-
 core::ExitStatus fail(const std::string& message) {
   std::fprintf(stderr, "zidaza-census: %s\n", message.c_str());
   return core::ExitStatus::failure;
 }
 
-// Reads the census files and adds up the runs of each setting, which must
-// cover ranges that meet; the message on a fault, else "".
-std::string merge_files(const std::vector<std::string>& names, std::vector<Figures>& merged) {
-  std::vector<Figures> runs;
-  for (const std::string& name : names) {
-    std::ifstream file(name, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
-      return "cannot read " + name + ": " + std::strerror(errno);
-    }
-    ReadRuns read = read_census_json(text.str(), name);
-    if (!read.error.empty()) {
-      return read.error;
-    }
-    runs.insert(runs.end(), read.runs.begin(), read.runs.end());
+// The status of a run whose figures were written marked partial: the
+// signal's own, so that a script can tell them apart.
+core::ExitStatus partial_status(int signal) {
+  switch (signal) {
+    case SIGHUP:
+      return core::ExitStatus::hung_up;
+    case SIGTERM:
+      return core::ExitStatus::terminated;
+    default:
+      return core::ExitStatus::interrupted;
   }
-  for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
-    std::vector<Figures> same;
-    for (const Figures& run : runs) {
-      if (run.upgrades == upgrades && run.seeds > 0) {
-        same.push_back(run);
-      }
-    }
-    if (same.empty()) {
-      continue;
-    }
-    std::sort(same.begin(), same.end(),
-              [](const Figures& a, const Figures& b) { return a.first < b.first; });
-    Figures total = same.front();
-    for (std::size_t i = 1; i < same.size(); ++i) {
-      if (std::uint64_t{total.last} + 1 != same[i].first) {
-        char text[200];
-        std::snprintf(
-            text, sizeof text, "with more_upgrades %s, the ranges %u to %u and %u to %u %s",
-            upgrades_name(upgrades), total.last >= same[i].first ? same[i - 1].first : total.first,
-            total.last, same[i].first, same[i].last,
-            total.last >= same[i].first ? "overlap" : "leave a gap between them");
-        return text;
-      }
-      total = merge_figures(total, same[i]);
-    }
-    merged.push_back(total);
+}
+
+// Prints `text` on standard output whole; false, with errno set, when it
+// cannot be written or flushed, or when standard output was closed at the
+// start (and the text went to the null device).
+bool print(const std::string& text, StandardOutput output) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  const int cause = errno;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (output == StandardOutput::closed) {
+    errno = EBADF;
+    return false;
   }
-  if (merged.empty()) {
-    return "the census files hold no seeds";
+  if (!written || !flushed) {
+    errno = !written && cause != 0 ? cause : errno;
+    if (errno == 0) {
+      errno = EIO;
+    }
+    return false;
   }
-  return "";
+  return true;
 }
 
 }  // namespace
 
-core::ExitStatus run(std::span<char*> args) {
-  Options options;
-  const std::string fault = read_options(args, options);
-  if (!fault.empty()) {
-    std::fprintf(stderr, "zidaza-census: %s\n%s", fault.c_str(), kUsage);
+core::ExitStatus run(std::span<char*> args, StandardOutput output) {
+  const ReadOptions read = read_options({args.data(), args.size()});
+  if (!read.error.empty()) {
+    std::fprintf(stderr, "zidaza-census: %s\n%s", read.error.c_str(), kUsage);
     return core::ExitStatus::failure;
   }
-  if (options.help) {
-    std::printf("%s", kUsage);
-    return core::ExitStatus::success;
+  const Options& options = read.options;
+  switch (options.action) {
+    case Action::usage:
+      std::fprintf(stderr, "%s", kUsage);
+      return core::ExitStatus::usage;
+    case Action::help:
+    case Action::version:
+      // ZIDAZA_VERSION is the project's version, given by the build.
+      if (!print(options.action == Action::help ? kUsage : "zidaza-census " ZIDAZA_VERSION "\n",
+                 output)) {
+        return fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+      }
+      return core::ExitStatus::success;
+    case Action::census:
+    case Action::merge:
+      break;
   }
+  if (const std::string error = check_paths(options); !error.empty()) {
+    return fail(error);
+  }
+  // Caught before any temporary file exists, so that none is left behind.
+  catch_stop_signals();
   // Where the figures go is settled first: a census can take half an hour.
   const std::vector<files::FileId> inputs = input_ids(options.merge);
-  std::optional<files::ReplacingFile> json_file;
-  std::optional<files::ReplacingFile> svg_file;
+  std::optional<OutputFile> json_file;
+  std::optional<OutputFile> svg_file;
   if (!options.json.empty()) {
     json_file.emplace(options.json);
     if (const files::WriteResult result = json_file->settle(inputs); !result.ok()) {
@@ -377,44 +235,56 @@ core::ExitStatus run(std::span<char*> args) {
 
   std::vector<Figures> runs;
   double seconds = 0;
-  if (!options.merge.empty()) {
-    if (const std::string error = merge_files(options.merge, runs); !error.empty()) {
-      return fail(error);
+  if (options.action == Action::merge) {
+    Merged merged = merge_files(options.merge);
+    if (!merged.error.empty()) {
+      return fail(merged.error);
     }
+    runs = std::move(merged.runs);
   } else {
-    CensusRequest request;
-    request.first = options.first;
-    request.last = options.last;
-    request.settings = options.settings;
-    request.threads =
-        options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
-    request.unit = bulk::widest_vector_unit();
-    catch_interrupts();
     const auto start = std::chrono::steady_clock::now();
-    runs = run_with_progress(request);
+    CensusResult result = run_with_progress(options.request);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!result.error.empty()) {
+      return fail(result.error + "; nothing was written");
+    }
+    runs = std::move(result.runs);
+  }
+  const int signal = stop_signal();
+  const bool none_done =
+      std::all_of(runs.begin(), runs.end(), [](const Figures& f) { return f.seeds == 0; });
+  if (signal != 0 && (options.action == Action::merge || none_done)) {
+    // Stopped with no figures worth keeping: a merge is whole or nothing.
+    return fail(
+        std::string("stopped by ") + strsignal(signal) +
+        (options.action == Action::merge ? " during the merge" : " before any seed was done") +
+        "; nothing was written");
   }
 
   const KeyLocationChoices choices = count_key_location_choices();
-  print_summary(runs, choices, seconds);
-  std::fflush(stdout);
-  const auto commit = [](files::ReplacingFile& file, const std::string& text) {
-    return file.commit({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-  };
+  // The files are written even when standard output fails: they hold the
+  // same figures, and a census is long.
+  const bool printed = print(summary_text(runs, choices, seconds), output);
+  const int print_error = errno;
   if (json_file) {
-    if (const files::WriteResult result = commit(*json_file, census_json(runs, choices));
+    if (const files::WriteResult result = json_file->commit(census_json(runs, choices));
         !result.ok()) {
       return fail(write_failure(result, options.json));
     }
   }
   if (svg_file) {
-    if (const files::WriteResult result = commit(*svg_file, census_svg(runs)); !result.ok()) {
+    if (const files::WriteResult result = svg_file->commit(census_svg(runs)); !result.ok()) {
       return fail(write_failure(result, options.svg));
     }
   }
+  if (!printed) {
+    return fail(std::string("cannot write the summary to standard output: ") +
+                std::strerror(print_error) +
+                (json_file || svg_file ? " (the files were written)" : ""));
+  }
   const bool partial =
       std::any_of(runs.begin(), runs.end(), [](const Figures& f) { return f.partial; });
-  return partial ? core::ExitStatus::interrupted : core::ExitStatus::success;
+  return partial ? partial_status(signal) : core::ExitStatus::success;
 }
 
 }  // namespace zidaza::census

@@ -9,10 +9,15 @@
 
 namespace zidaza::census {
 
-// Runs the command with `args`, the program's name first.
-// Returns core::ExitStatus::interrupted after Ctrl-C, with the figures of
-// the finished part printed and written, marked partial.
-core::ExitStatus run(std::span<char*> args);
+// Whether standard output was open when the program started (a closed one
+// was opened on the null device, where the summary would be lost).
+enum class StandardOutput { open, closed };
+
+// Runs the command with `args`, the program's name first. Returns
+// core::ExitStatus::interrupted, hung_up or terminated after the signal of
+// that name, with the figures of the finished part printed and written,
+// marked partial; failure when the summary cannot reach standard output.
+core::ExitStatus run(std::span<char*> args, StandardOutput output = StandardOutput::open);
 
 }  // namespace zidaza::census
 

@@ -31,6 +31,14 @@ std::uint64_t seed_hash(std::uint32_t seed, engine::MoreUpgrades upgrades,
   return hash;
 }
 
+void take_most_attempts(Figures& figures, std::int32_t attempts, std::uint32_t seed) {
+  if (attempts > figures.max_attempts ||
+      (attempts == figures.max_attempts && seed < figures.max_attempts_seed)) {
+    figures.max_attempts = attempts;
+    figures.max_attempts_seed = seed;
+  }
+}
+
 void add_seed(Figures& figures, const bulk::PlacedSeed& placed) {
   const auto attempts = static_cast<std::size_t>(placed.attempts);
   if (figures.attempts.size() <= attempts) {
@@ -39,11 +47,7 @@ void add_seed(Figures& figures, const bulk::PlacedSeed& placed) {
   ++figures.attempts[attempts];
   ++figures.seeds;
   figures.attempts_total += attempts;
-  if (placed.attempts > figures.max_attempts ||
-      (placed.attempts == figures.max_attempts && placed.seed < figures.max_attempts_seed)) {
-    figures.max_attempts = placed.attempts;
-    figures.max_attempts_seed = placed.seed;
-  }
+  take_most_attempts(figures, placed.attempts, placed.seed);
   ++figures.spheres[static_cast<std::size_t>(engine::count_spheres(placed.placement))];
   for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
     // Codes above 9 never occur; they would be counted as 9 rather than
@@ -63,11 +67,8 @@ void add_counts(Figures& into, const Figures& from) {
   }
   into.seeds += from.seeds;
   into.attempts_total += from.attempts_total;
-  if (from.seeds > 0 && (from.max_attempts > into.max_attempts ||
-                         (from.max_attempts == into.max_attempts &&
-                          from.max_attempts_seed < into.max_attempts_seed))) {
-    into.max_attempts = from.max_attempts;
-    into.max_attempts_seed = from.max_attempts_seed;
+  if (from.seeds > 0) {
+    take_most_attempts(into, from.max_attempts, from.max_attempts_seed);
   }
   for (std::size_t n = 0; n < into.spheres.size(); ++n) {
     into.spheres[n] += from.spheres[n];

@@ -62,6 +62,11 @@ struct Figures {
 std::uint64_t seed_hash(std::uint32_t seed, engine::MoreUpgrades upgrades,
                         std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
 
+// Takes `attempts`, made by `seed`, as the most attempts of `figures` when it
+// is more than the most so far, or as many from a lower seed: the lowest seed
+// of the most attempts is kept, in whatever order the seeds come.
+void take_most_attempts(Figures& figures, std::int32_t attempts, std::uint32_t seed);
+
 // Counts one placed seed into `figures` (any order; the range is the
 // caller's).
 void add_seed(Figures& figures, const bulk::PlacedSeed& placed);

@@ -1,8 +1,13 @@
 #include "census/census_json.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+
+#include "census/census_number.h"
 
 namespace zidaza::census {
 namespace {
@@ -59,137 +64,163 @@ Json run_json(const Figures& figures) {
   return run;
 }
 
-// Reads a non-negative integer field into `out`; false when it is missing or
-// not one, or above `most`.
-bool read_count(const Json& object, const char* key, std::uint64_t most, std::uint64_t& out) {
+// A field's count: a non-negative integer of at most `most`.
+std::optional<std::uint64_t> count_field(const Json& object, const char* key, std::uint64_t most) {
   const auto found = object.find(key);
   if (found == object.end() || !found->is_number_unsigned()) {
-    return false;
+    return std::nullopt;
   }
-  out = found->get<std::uint64_t>();
-  return out <= most;
+  const auto value = found->get<std::uint64_t>();
+  if (value > most) {
+    return std::nullopt;
+  }
+  return value;
 }
 
-// Reads a decimal key of an object of counts ("17") into `out`.
-bool read_key(const std::string& key, std::uint64_t most, std::uint64_t& out) {
-  if (key.empty() || key.size() > 10) {
-    return false;
+// An object of counts (`key` of `run`), from canonical decimal keys of at
+// most `most_key` to counts of at most `most_count`, checked whole before
+// anything is made of it.
+struct Counts {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+  std::uint64_t largest_key = 0;
+  std::uint64_t sum = 0;
+  std::string error;
+};
+
+Counts read_counts(const Json& object, const std::string& field, std::uint64_t lowest_key,
+                   std::uint64_t most_key, std::uint64_t most_count) {
+  Counts counts;
+  if (!object.is_object()) {
+    counts.error = field + " is not an object";
+    return counts;
   }
-  out = 0;
-  for (const char c : key) {
-    if (c < '0' || c > '9') {
-      return false;
+  for (const auto& [key, value] : object.items()) {
+    const auto number = read_decimal(key, lowest_key, most_key);
+    if (!number) {
+      counts.error = field + " has the key \"" + key + "\", not a whole number from " +
+                     std::to_string(lowest_key) + " to " + std::to_string(most_key) +
+                     " in its plain form";
+      return counts;
     }
-    out = out * 10 + static_cast<std::uint64_t>(c - '0');
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > most_count) {
+      counts.error = field + " \"" + key + "\" is not a count of seeds (0 to the run's seeds)";
+      return counts;
+    }
+    // Each count is at most the run's seeds (below 2^33) and there are at
+    // most a few thousand keys, so the sum stays far below 2^64.
+    counts.entries.emplace_back(*number, value.get<std::uint64_t>());
+    counts.sum += value.get<std::uint64_t>();
+    counts.largest_key = std::max(counts.largest_key, *number);
   }
-  return out <= most;
+  return counts;
 }
 
 // The error of a run that is not as census_json writes them, or "".
 std::string read_run(const Json& run, Figures& figures) {
   if (!run.is_object()) {
-    return "a run is not an object";
+    return "is not an object";
   }
-  std::uint64_t first = 0;
-  std::uint64_t last = 0;
-  if (!read_count(run, "first", 0xFFFFFFFFU, first) || first == 0 ||
-      !read_count(run, "last", 0xFFFFFFFFU, last) || last + 1 < first) {
-    return "a run has no valid \"first\" and \"last\"";
+  const auto first = count_field(run, "first", 0xFFFFFFFFU);
+  if (!first || *first == 0) {
+    return "\"first\" is not a seed from 1 to 4294967295";
   }
-  figures.first = static_cast<std::uint32_t>(first);
-  figures.last = static_cast<std::uint32_t>(last);
+  const auto last = count_field(run, "last", 0xFFFFFFFFU);
+  if (!last || *last + 1 < *first) {
+    return "\"last\" is not a seed from \"first\" - 1 to 4294967295";
+  }
+  figures.first = static_cast<std::uint32_t>(*first);
+  figures.last = static_cast<std::uint32_t>(*last);
   const auto upgrades = run.find("upgrades");
   if (upgrades == run.end() || !upgrades->is_string() ||
       (*upgrades != "off" && *upgrades != "on")) {
-    return "a run's \"upgrades\" is not \"off\" or \"on\"";
+    return "\"upgrades\" is not \"off\" or \"on\"";
   }
   figures.upgrades = *upgrades == "on" ? engine::MoreUpgrades::on : engine::MoreUpgrades::off;
   const auto partial = run.find("partial");
-  figures.partial = partial != run.end() && partial->is_boolean() && partial->get<bool>();
-  if (!read_count(run, "seeds", 1ULL << 32, figures.seeds) || figures.seeds != last + 1 - first) {
-    return "a run's \"seeds\" is not the number of seeds from \"first\" to \"last\"";
+  if (partial != run.end() && !partial->is_boolean()) {
+    return "\"partial\" is not true or false";
   }
+  figures.partial = partial != run.end() && partial->get<bool>();
+  const std::uint64_t seeds = *last + 1 - *first;
+  if (count_field(run, "seeds", seeds) != seeds) {
+    return "\"seeds\" is not the number of seeds from \"first\" to \"last\"";
+  }
+  figures.seeds = seeds;
   const auto hash = run.find("placement_hash");
   if (hash == run.end() || !hash->is_string() || hash->get<std::string>().size() != 16 ||
-      std::sscanf(hash->get<std::string>().c_str(), "%" SCNx64, &figures.placement_hash) != 1) {
-    return "a run has no valid \"placement_hash\"";
+      hash->get<std::string>().find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
+    return "\"placement_hash\" is not 16 hexadecimal digits";
   }
-  std::uint64_t max_attempts = 0;
-  std::uint64_t max_seed = 0;
-  if (!read_count(run, "attempts_max", 0x7FFFFFFF, max_attempts) ||
-      !read_count(run, "attempts_max_seed", 0xFFFFFFFFU, max_seed)) {
-    return "a run has no valid \"attempts_max\" and \"attempts_max_seed\"";
-  }
-  figures.max_attempts = static_cast<std::int32_t>(max_attempts);
-  figures.max_attempts_seed = static_cast<std::uint32_t>(max_seed);
+  figures.placement_hash = std::stoull(hash->get<std::string>(), nullptr, 16);
 
   const auto attempts = run.find("attempts");
-  if (attempts == run.end() || !attempts->is_object()) {
-    return "a run has no \"attempts\" object";
+  if (attempts == run.end()) {
+    return "has no \"attempts\"";
   }
-  std::uint64_t counted = 0;
+  const Counts counted = read_counts(*attempts, "\"attempts\"", 1, kMostAttempts, seeds);
+  if (!counted.error.empty()) {
+    return counted.error;
+  }
+  if (counted.sum != seeds) {
+    return "\"attempts\" do not count every seed once";
+  }
   std::uint64_t total = 0;
-  std::uint64_t largest = 0;
-  for (const auto& [key, value] : attempts->items()) {
-    std::uint64_t a = 0;
-    if (!read_key(key, 0x7FFFFFFF, a) || a == 0 || !value.is_number_unsigned()) {
-      return "a run's \"attempts\" holds an entry that is not a count of seeds";
-    }
-    const auto n = value.get<std::uint64_t>();
-    if (figures.attempts.size() <= a) {
-      figures.attempts.resize(a + 1);
-    }
-    figures.attempts[a] += n;
-    counted += n;
+  for (const auto& [a, n] : counted.entries) {
+    // a is at most kMostAttempts (2^16) and n at most 2^32.
     total += a * n;
-    largest = n > 0 && a > largest ? a : largest;
   }
-  std::uint64_t attempts_total = 0;
-  if (counted != figures.seeds || !read_count(run, "attempts_total", ~0ULL, attempts_total) ||
-      attempts_total != total || largest != max_attempts) {
-    return "a run's \"attempts\" do not agree with its \"seeds\", \"attempts_total\" and "
-           "\"attempts_max\"";
+  if (count_field(run, "attempts_total", ~0ULL) != total) {
+    return "\"attempts_total\" is not the sum of \"attempts\"";
+  }
+  const auto max_attempts = count_field(run, "attempts_max", kMostAttempts);
+  const std::uint64_t largest = seeds == 0 ? 0 : counted.largest_key;
+  if (max_attempts != largest) {
+    return "\"attempts_max\" is not the largest key of \"attempts\"";
+  }
+  const auto max_seed = count_field(run, "attempts_max_seed", 0xFFFFFFFFU);
+  if (!max_seed || (seeds > 0 && (*max_seed < *first || *max_seed > *last))) {
+    return "\"attempts_max_seed\" is not a seed from \"first\" to \"last\"";
+  }
+  // Only now, with every key known to be small, is the list made.
+  figures.attempts.assign(static_cast<std::size_t>(largest) + 1, 0);
+  for (const auto& [a, n] : counted.entries) {
+    figures.attempts[static_cast<std::size_t>(a)] += n;
   }
   figures.attempts_total = total;
+  figures.max_attempts = static_cast<std::int32_t>(largest);
+  figures.max_attempts_seed = static_cast<std::uint32_t>(*max_seed);
 
   const auto spheres = run.find("spheres");
-  if (spheres == run.end() || !spheres->is_object()) {
-    return "a run has no \"spheres\" object";
+  if (spheres == run.end()) {
+    return "has no \"spheres\"";
   }
-  std::uint64_t placed = 0;
-  for (const auto& [key, value] : spheres->items()) {
-    std::uint64_t n = 0;
-    if (!read_key(key, engine::MAX_SPHERES, n) || !value.is_number_unsigned()) {
-      return "a run's \"spheres\" holds an entry that is not a count of seeds";
-    }
-    figures.spheres[n] = value.get<std::uint64_t>();
-    placed += figures.spheres[n];
+  const Counts by_spheres = read_counts(*spheres, "\"spheres\"", 0, engine::MAX_SPHERES, seeds);
+  if (!by_spheres.error.empty()) {
+    return by_spheres.error;
   }
-  if (placed != figures.seeds) {
-    return "a run's \"spheres\" do not count every seed once";
+  if (by_spheres.sum != seeds) {
+    return "\"spheres\" do not count every seed once";
+  }
+  for (const auto& [n, count] : by_spheres.entries) {
+    figures.spheres[static_cast<std::size_t>(n)] = count;
   }
 
   const auto locations = run.find("item_at_location");
   if (locations == run.end() || !locations->is_array() ||
       locations->size() != engine::NUM_LOCATIONS) {
-    return "a run has no \"item_at_location\" list of 37 objects";
+    return "\"item_at_location\" is not a list of 37 objects";
   }
   for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
-    const Json& codes = (*locations)[loc];
-    if (!codes.is_object()) {
-      return "an entry of \"item_at_location\" is not an object";
+    const std::string field = "\"item_at_location\" " + std::to_string(loc);
+    const Counts codes = read_counts((*locations)[loc], field, 0, NUM_CODES - 1, seeds);
+    if (!codes.error.empty()) {
+      return codes.error;
     }
-    std::uint64_t at_location = 0;
-    for (const auto& [key, value] : codes.items()) {
-      std::uint64_t code = 0;
-      if (!read_key(key, NUM_CODES - 1, code) || !value.is_number_unsigned()) {
-        return "an entry of \"item_at_location\" holds a code that is not 0 to 9";
-      }
-      figures.item_at_location[loc][code] = value.get<std::uint64_t>();
-      at_location += value.get<std::uint64_t>();
+    if (codes.sum != seeds) {
+      return field + " does not count every seed once";
     }
-    if (at_location != figures.seeds) {
-      return "an entry of \"item_at_location\" does not count every seed once";
+    for (const auto& [code, count] : codes.entries) {
+      figures.item_at_location[loc][static_cast<std::size_t>(code)] = count;
     }
   }
   return "";
@@ -224,12 +255,12 @@ ReadRuns read_census_json(const std::string& text, const std::string& name) {
     read.error = name + " has no list \"runs\": not a census file";
     return read;
   }
-  for (const Json& run : *runs) {
+  for (std::size_t r = 0; r < runs->size(); ++r) {
     Figures figures;
-    const std::string error = read_run(run, figures);
+    const std::string error = read_run((*runs)[r], figures);
     if (!error.empty()) {
       read.runs.clear();
-      read.error = name + ": " + error;
+      read.error = name + ": run " + std::to_string(r + 1) + " of \"runs\": " + error;
       return read;
     }
     read.runs.push_back(figures);

@@ -8,12 +8,17 @@
 #ifndef ZIDAZA_CENSUS_CENSUS_JSON_H
 #define ZIDAZA_CENSUS_CENSUS_JSON_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "census/census_figures.h"
 
 namespace zidaza::census {
+
+// The most attempts that a census file may give one seed: far more than any
+// seed takes, and few enough that the list of counts stays small.
+inline constexpr std::uint64_t kMostAttempts = 1U << 16;
 
 // The whole document, ending in a newline.
 std::string census_json(const std::vector<Figures>& runs, const KeyLocationChoices& choices);
@@ -26,7 +31,9 @@ struct ReadRuns {
 };
 
 // Reads the runs of a document that census_json wrote; `name` is the file's
-// name for the message. Checks that the figures agree with one another.
+// name for the message, which also names the run and the field at fault.
+// Checks every value's bounds before anything is made of it, and that the
+// figures agree with one another.
 ReadRuns read_census_json(const std::string& text, const std::string& name);
 
 }  // namespace zidaza::census

@@ -1,6 +1,8 @@
 #include "census/census_run.h"
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace zidaza::census {
@@ -25,7 +27,7 @@ class FigureSink final : public bulk::PlacementSink {
 
 }  // namespace
 
-std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& progress) {
+CensusResult run_census(const CensusRequest& request, CensusProgress& progress) {
   const std::size_t settings = request.settings.size();
   const std::uint64_t range = std::uint64_t{request.last} - request.first + 1;
   const std::uint64_t chunk_seeds = std::max(1U, request.chunk_seeds);
@@ -36,41 +38,54 @@ std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& pr
   const std::uint64_t items = chunks * settings;
   std::atomic<std::uint64_t> next_item{0};
 
-  const unsigned threads = std::max(1U, request.threads);
+  const unsigned threads =
+      request.threads != 0 ? request.threads : std::max(1U, std::thread::hardware_concurrency());
   std::vector<std::vector<Figures>> per_thread(threads, std::vector<Figures>(settings));
   std::vector<std::thread> workers;
   workers.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      for (std::size_t s = 0; s < settings; ++s) {
-        per_thread[t][s].upgrades = request.settings[s];
-      }
-      for (;;) {
-        if (progress.stop.load(std::memory_order_relaxed)) {
-          return;
+  CensusResult result;
+  for (unsigned t = 0; t < threads && result.error.empty(); ++t) {
+    // std::thread reports a thread the system would not start (a process
+    // limit, no memory) only by throwing; it becomes a message here.
+    try {
+      workers.emplace_back([&, t] {
+        for (std::size_t s = 0; s < settings; ++s) {
+          per_thread[t][s].upgrades = request.settings[s];
         }
-        const std::uint64_t item = next_item.fetch_add(1);
-        if (item >= items) {
-          return;
+        for (;;) {
+          if (progress.stop.load(std::memory_order_relaxed)) {
+            return;
+          }
+          const std::uint64_t item = next_item.fetch_add(1);
+          if (item >= items) {
+            return;
+          }
+          const std::uint64_t chunk = item / settings;
+          const std::size_t s = static_cast<std::size_t>(item % settings);
+          const std::uint64_t first = request.first + chunk * chunk_seeds;
+          const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
+          FigureSink sink(per_thread[t][s], progress);
+          bulk::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
+                            request.settings[s], sink, request.unit);
         }
-        const std::uint64_t chunk = item / settings;
-        const std::size_t s = static_cast<std::size_t>(item % settings);
-        const std::uint64_t first = request.first + chunk * chunk_seeds;
-        const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
-        FigureSink sink(per_thread[t][s], progress);
-        bulk::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
-                          request.settings[s], sink, request.unit);
-      }
-    });
+      });
+    } catch (const std::system_error& error) {
+      result.error = "cannot start thread " + std::to_string(t + 1) + " of " +
+                     std::to_string(threads) + ": " + std::strerror(error.code().value());
+      progress.stop = true;
+    }
   }
   for (std::thread& worker : workers) {
     worker.join();
   }
+  if (!result.error.empty()) {
+    return result;
+  }
 
   const std::uint64_t taken = std::min(next_item.load(), items);
-  std::vector<Figures> result(settings);
+  result.runs.resize(settings);
   for (std::size_t s = 0; s < settings; ++s) {
-    Figures& figures = result[s];
+    Figures& figures = result.runs[s];
     figures.first = request.first;
     figures.upgrades = request.settings[s];
     for (unsigned t = 0; t < threads; ++t) {

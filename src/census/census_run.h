@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bulk/bulk_placement.h"
@@ -16,9 +17,11 @@ struct CensusRequest {
   std::uint32_t first = 1;
   std::uint32_t last = 0xFFFFFFFFU;
   // In the order in which they are reported.
-  std::vector<engine::MoreUpgrades> settings;
-  unsigned threads = 1;
-  bulk::VectorUnit unit = bulk::VectorUnit::baseline;
+  std::vector<engine::MoreUpgrades> settings = {engine::MoreUpgrades::off,
+                                                engine::MoreUpgrades::on};
+  // 0: one per core the machine has.
+  unsigned threads = 0;
+  bulk::VectorUnit unit = bulk::widest_vector_unit();
   // The seeds that one thread places at a time.
   std::uint32_t chunk_seeds = 1U << 16;
 };
@@ -31,10 +34,18 @@ struct CensusProgress {
   std::atomic<bool> stop{false};
 };
 
-// Runs the census and returns one Figures per setting, in the request's
-// order. After a stop, each covers the seeds from `first` that were done,
-// and is marked partial; a setting with no seed done has seeds 0.
-std::vector<Figures> run_census(const CensusRequest& request, CensusProgress& progress);
+// What a census gave: one Figures per setting, in the request's order; or,
+// when a thread could not be started, the message that says so (the threads
+// that had started were stopped, and `runs` is empty).
+struct CensusResult {
+  std::vector<Figures> runs;
+  std::string error;
+};
+
+// Runs the census. After a stop, each run covers the seeds from `first`
+// that were done, and is marked partial; a setting with no seed done has
+// seeds 0.
+CensusResult run_census(const CensusRequest& request, CensusProgress& progress);
 
 }  // namespace zidaza::census
 

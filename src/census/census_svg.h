@@ -1,5 +1,7 @@
 // The census as a picture: for each setting run, a heat map of where each
-// key item lands, and the histogram of attempts per seed.
+// key item lands with a legend of its shades, the histogram of attempts per
+// seed with a scale of seeds (cut where the tail grows thin, saying how many
+// seeds lie beyond), and the seeds by spheres.
 #ifndef ZIDAZA_CENSUS_CENSUS_SVG_H
 #define ZIDAZA_CENSUS_CENSUS_SVG_H
 

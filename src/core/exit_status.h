@@ -12,6 +12,14 @@ enum class ExitStatus : int {
   // zidaza-census stopped by Ctrl-C: the figures of the finished part were
   // printed and written, marked partial.
   interrupted = 130,
+  // zidaza-census without a range to count: its usage was printed.
+  usage = 2,
+  // zidaza-census stopped by SIGHUP (its terminal went away): the figures
+  // of the finished part were printed and written, marked partial.
+  hung_up = 129,
+  // zidaza-census stopped by SIGTERM: the figures of the finished part were
+  // printed and written, marked partial.
+  terminated = 143,
 };
 
 }  // namespace zidaza::core

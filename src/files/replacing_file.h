@@ -108,6 +108,11 @@ class ReplacingFile {
   // The name the file was asked for.
   const std::filesystem::path& name() const { return name_; }
 
+  // The temporary file that settle made, which commit puts in the target's
+  // place; empty when the bytes go to the file itself (in place, or a
+  // device).
+  const std::filesystem::path& temporary() const { return temporary_; }
+
  private:
   enum class Method { unsettled, temporary, in_place, direct, finished };
 

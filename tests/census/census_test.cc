@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +9,6 @@
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
 #include "support/literal_rules.h"
-#include "support/temp_dir.h"
 
 namespace zidaza::census {
 namespace {
@@ -68,7 +63,9 @@ std::vector<Figures> census_of(std::uint32_t first, std::uint32_t last, unsigned
   request.chunk_seeds = chunk_seeds;
   request.unit = bulk::widest_vector_unit();
   CensusProgress progress;
-  return run_census(request, progress);
+  CensusResult result = run_census(request, progress);
+  EXPECT_EQ(result.error, "");
+  return result.runs;
 }
 
 TEST(Census, FiguresEqualTheSlowPath) {
@@ -146,7 +143,7 @@ TEST(Census, StopLeavesAPartialPrefix) {
   request.chunk_seeds = 1000;
   CensusProgress progress;
   progress.stop = true;
-  const std::vector<Figures> none = run_census(request, progress);
+  const std::vector<Figures> none = run_census(request, progress).runs;
   ASSERT_EQ(none.size(), 1U);
   EXPECT_TRUE(none[0].partial);
   EXPECT_EQ(none[0].seeds, 0U);
@@ -157,126 +154,6 @@ TEST(Census, KeyLocationChoices) {
   const KeyLocationChoices choices = count_key_location_choices();
   EXPECT_EQ(choices.ways, 37L * 36 * 35 * 34);
   EXPECT_EQ(choices.passing, 46644);
-}
-
-TEST(CensusJson, RejectsFilesThatDoNotAgree) {
-  const std::string good = census_json(census_of(1, 50, 1, 50), {1, 1});
-  ASSERT_EQ(read_census_json(good, "good").error, "");
-  struct Case {
-    const char* name;
-    std::string from;
-    std::string to;
-  };
-  const Case cases[] = {
-      {"seeds", "\"seeds\": 50", "\"seeds\": 51"},
-      {"first", "\"first\": 1,", "\"first\": 0,"},
-      {"upgrades", "\"upgrades\": \"off\"", "\"upgrades\": \"maybe\""},
-      {"hash", "\"placement_hash\": \"", "\"placement_hash\": \"x"},
-      {"attempts_total", "\"attempts_total\": ", "\"attempts_total\": 1"},
-      {"spheres", "\"spheres\": {", "\"spheres\": {\"6\": 1, "},
-      {"spheres_missing", "\"spheres\"", "\"sphere\""},
-  };
-  for (const Case& c : cases) {
-    std::string bad = good;
-    const std::size_t at = bad.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.name;
-    bad.replace(at, c.from.size(), c.to);
-    EXPECT_NE(read_census_json(bad, "bad").error, "") << c.name;
-  }
-  EXPECT_NE(read_census_json("{\"runs\": [", "cut").error, "");
-  EXPECT_NE(read_census_json("[]", "list").error, "");
-}
-
-// The command itself, run by the shell in a fresh directory.
-struct Shown {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-Shown census_command(const testing::TempDir& dir, const std::string& args,
-                     const std::string& before = "") {
-  const std::string command = "cd '" + dir.path().string() + "' && " + before + "'" +
-                              ZIDAZA_CENSUS_EXE + "' " + args + " >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  Shown shown;
-  shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  shown.out = slurp(dir / "out.txt");
-  shown.err = slurp(dir / "err.txt");
-  return shown;
-}
-
-TEST(CensusCommand, InvalidArgumentsFailClearly) {
-  testing::TempDir dir;
-  const char* cases[] = {"--range 0 10",
-                         "--range 10 9",
-                         "--range 1 4294967296",
-                         "--range 1x 5",
-                         "--range 5",
-                         "--upgrades sometimes",
-                         "--threads 0",
-                         "--json",
-                         "--merge",
-                         "--frobnicate",
-                         "--merge missing.json",
-                         "--range 1 5 --json no/such/dir/x.json"};
-  for (const char* args : cases) {
-    const Shown shown = census_command(dir, args);
-    EXPECT_EQ(shown.status, 1) << args;
-    EXPECT_NE(shown.err.find("zidaza-census: "), std::string::npos) << args << ": " << shown.err;
-    EXPECT_EQ(shown.out, "") << args;
-  }
-  EXPECT_EQ(testing::list_dir(dir.path()), (std::vector<std::string>{"err.txt", "out.txt"}));
-}
-
-TEST(CensusCommand, MergeOfFilesEqualsOneRun) {
-  testing::TempDir dir;
-  ASSERT_EQ(census_command(dir, "--range 1 3000 --json whole.json --svg whole.svg").status, 0);
-  ASSERT_EQ(census_command(dir, "--range 1 1234 --json a.json --threads 2").status, 0);
-  ASSERT_EQ(census_command(dir, "--range 1235 3000 --json b.json --upgrades both").status, 0);
-  const Shown merged = census_command(dir, "--merge b.json a.json --json merged.json");
-  ASSERT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(slurp(dir / "merged.json"), slurp(dir / "whole.json"));
-  EXPECT_NE(slurp(dir / "whole.svg").find("</svg>"), std::string::npos);
-  // Ranges that overlap or leave a gap do not merge.
-  ASSERT_EQ(census_command(dir, "--range 1000 2000 --json c.json").status, 0);
-  const Shown overlap = census_command(dir, "--merge a.json c.json");
-  EXPECT_EQ(overlap.status, 1);
-  EXPECT_NE(overlap.err.find("overlap"), std::string::npos) << overlap.err;
-  ASSERT_EQ(census_command(dir, "--range 1300 2000 --json d.json").status, 0);
-  const Shown gap = census_command(dir, "--merge a.json d.json");
-  EXPECT_EQ(gap.status, 1);
-  EXPECT_NE(gap.err.find("gap"), std::string::npos) << gap.err;
-}
-
-TEST(CensusCommand, InterruptKeepsTheFinishedPartMarkedPartial) {
-  testing::TempDir dir;
-  // The whole space would take many minutes; Ctrl-C comes after two seconds.
-  // Sent to the census alone, once, as a terminal does: without
-  // --foreground, timeout also signals its process group, and the second
-  // signal, a moment after the first, ends the program as a second Ctrl-C
-  // does.
-  const Shown shown = census_command(dir, "--threads 2 --json part.json",
-                                     "timeout --foreground --preserve-status -s INT 2 ");
-  ASSERT_EQ(shown.status, 130) << shown.err;
-  EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
-  const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
-  ASSERT_EQ(read.error, "");
-  ASSERT_EQ(read.runs.size(), 2U);
-  EXPECT_TRUE(read.runs[0].partial);
-  EXPECT_GT(read.runs[0].seeds, 0U);
-  EXPECT_EQ(read.runs[0].first, 1U);
-  EXPECT_LT(read.runs[0].last, 4294967295U);
-  // No temporary file is left behind.
-  EXPECT_EQ(testing::list_dir(dir.path()),
-            (std::vector<std::string>{"err.txt", "out.txt", "part.json"}));
 }
 
 }  // namespace

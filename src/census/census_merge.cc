@@ -1,0 +1,103 @@
+#include "census/census_merge.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "census/census_json.h"
+#include "files/input_file.h"
+
+namespace zidaza::census {
+namespace {
+
+using engine::MoreUpgrades;
+
+// The text of the census file `name`, or the message of why it has none.
+std::string read_text(const std::string& name, std::string& text) {
+  files::InputFile file;
+  if (!file.open(name)) {
+    return "cannot read " + name + ": " + std::strerror(errno);
+  }
+  const std::int64_t length = file.measure();
+  if (length < 0) {
+    return "cannot read " + name + ": " + std::strerror(errno);
+  }
+  if (length == 0) {
+    return name + " is empty: not a census file";
+  }
+  if (static_cast<std::uint64_t>(length) > kLargestCensusFile) {
+    return name + " is longer than 16 MiB: not a census file";
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
+  const files::ReadResult read = file.read_start(bytes, length);
+  switch (read.failure) {
+    case files::ReadFailure::none:
+      break;
+    case files::ReadFailure::read:
+      return "cannot read " + name + ": " + std::strerror(read.cause);
+    case files::ReadFailure::ended:
+    case files::ReadFailure::changed:
+      return name + " changed while it was read";
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return "";
+}
+
+}  // namespace
+
+Merged merge_runs(std::vector<Figures> runs) {
+  Merged merged;
+  for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
+    std::vector<Figures> same;
+    for (const Figures& run : runs) {
+      if (run.upgrades == upgrades && run.seeds > 0) {
+        same.push_back(run);
+      }
+    }
+    if (same.empty()) {
+      continue;
+    }
+    std::sort(same.begin(), same.end(),
+              [](const Figures& a, const Figures& b) { return a.first < b.first; });
+    Figures total = same.front();
+    for (std::size_t i = 1; i < same.size(); ++i) {
+      if (std::uint64_t{total.last} + 1 != same[i].first) {
+        const bool overlap = total.last >= same[i].first;
+        char text[200];
+        std::snprintf(
+            text, sizeof text, "with more_upgrades %s, the ranges %u to %u and %u to %u %s",
+            upgrades_name(upgrades), overlap ? same[i - 1].first : total.first, total.last,
+            same[i].first, same[i].last, overlap ? "overlap" : "leave a gap between them");
+        merged.error = text;
+        return merged;
+      }
+      total = merge_figures(total, same[i]);
+    }
+    total.partial = same.back().partial;
+    merged.runs.push_back(total);
+  }
+  if (merged.runs.empty()) {
+    merged.error = "the census files hold no seeds";
+  }
+  return merged;
+}
+
+Merged merge_files(const std::vector<std::string>& names) {
+  std::vector<Figures> runs;
+  std::string text;
+  for (const std::string& name : names) {
+    if (std::string error = read_text(name, text); !error.empty()) {
+      return {{}, std::move(error)};
+    }
+    ReadRuns read = read_census_json(text, name);
+    if (!read.error.empty()) {
+      return {{}, std::move(read.error)};
+    }
+    runs.insert(runs.end(), read.runs.begin(), read.runs.end());
+  }
+  return merge_runs(std::move(runs));
+}
+
+}  // namespace zidaza::census

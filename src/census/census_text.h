@@ -1,0 +1,29 @@
+// The census as text: the summary printed on standard output, and the
+// numbers of the progress line.
+#ifndef ZIDAZA_CENSUS_CENSUS_TEXT_H
+#define ZIDAZA_CENSUS_CENSUS_TEXT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "census/census_figures.h"
+
+namespace zidaza::census {
+
+// `value` in decimal with a comma before each group of three digits from
+// the right: 1234567 is "1,234,567".
+std::string with_commas(std::uint64_t value);
+
+// Whole seconds as hours, minutes and seconds: "1:02:03".
+std::string duration_text(double seconds);
+
+// The summary of `runs`: per run its range, the attempts' spread, the seeds
+// by spheres, the placement hash and the key items by location; then the
+// key location choices, and, when `seconds` is above 0, the rate.
+std::string summary_text(const std::vector<Figures>& runs, const KeyLocationChoices& choices,
+                         double seconds);
+
+}  // namespace zidaza::census
+
+#endif  // ZIDAZA_CENSUS_CENSUS_TEXT_H
