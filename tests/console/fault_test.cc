@@ -1017,6 +1017,9 @@ class InPlaceKill : public Faults, public ::testing::WithParamInterface<InPlaceK
 // rest of the previous file.
 TEST_P(InPlaceKill, NeverLeavesTheNewImageBeforeThePreviousFilesTail) {
   SKIP_UNLESS_UNPRIVILEGED_POSSIBLE();
+  if (under_emulation()) {
+    GTEST_SKIP() << "a system call held by strace is the emulator's, not the program's";
+  }
   if (std::system("strace -V >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is not installed";
   }

@@ -286,6 +286,9 @@ TEST(ImageInput, AnInputThatGrowsWhileItIsReadIsRefused) {
   if (const std::string why = why_no_strace(); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  if (under_emulation()) {
+    GTEST_SKIP() << "a read held by strace is the emulator's, not the program's";
+  }
   TempDir dir;
   const Bytes input = make_image(kExpectedSize, 37);
   write_file(dir / "zq.nes", input);

@@ -79,6 +79,14 @@ mount -t proc proc "$target/proc"
 mkdir -p "$target/dev/pts" "$target/dev/shm"
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$target/dev/shm"
+# A machine's own /dev has the loop devices that the block-device tests
+# set up; no udev runs in the new system, so their nodes are made there.
+if [ -e /dev/loop-control ]; then
+  mknod -m 0660 "$target/dev/loop-control" c 10 237
+  for n in $(seq 0 31); do
+    mknod -m 0660 "$target/dev/loop$n" b 7 "$n"
+  done
+fi
 
 mkdir "$target/root/zidaza"
 git archive HEAD | tar -x -C "$target/root/zidaza"

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace zidaza::testing {
 namespace {
@@ -59,6 +60,8 @@ bool set_up_child(const RunOptions& options) {
 }
 
 }  // namespace
+
+bool under_emulation() { return std::string_view(ZIDAZA_BUILT_EMULATOR).size() > 0; }
 
 std::string program_path() {
   const char* exe = std::getenv("ZIDAZA_EXE");

@@ -22,6 +22,11 @@ struct RunResult {
 // front of it (for example "wine" for the Windows build).
 std::string program_path();
 
+// Returns whether the programs under test run in an emulator (a cross
+// build's, under qemu): a tracer then follows the emulator, whose system
+// calls come at other moments than the program's own.
+bool under_emulation();
+
 // Who the program runs as.
 enum class RunAs {
   // The test's own user.
