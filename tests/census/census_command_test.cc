@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,10 +14,13 @@
 
 #include "census/census_json.h"
 #include "census/census_options.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace zidaza::census {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Shown {
   int status = -1;
@@ -34,9 +38,10 @@ std::string slurp(const std::filesystem::path& path) {
 // Runs `before` then the census with `args` through the shell in `dir`;
 // `before` may end in a command that runs the census (`exec`, `timeout`).
 Shown census(const testing::TempDir& dir, const std::string& args, const std::string& before = "",
-             const std::string& streams = ">out.txt 2>err.txt") {
-  const std::string command = "cd '" + dir.path().string() + "' && " + before + "'" +
-                              ZIDAZA_CENSUS_EXE + "' " + args + " " + streams;
+             const std::string& streams = ">out.txt 2>err.txt",
+             const std::string& program = ZIDAZA_CENSUS_EXE) {
+  const std::string command =
+      "cd '" + dir.path().string() + "' && " + before + "'" + program + "' " + args + " " + streams;
   const int raw = std::system(command.c_str());
   Shown shown;
   shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -513,12 +518,22 @@ TEST(CensusCommand, ThreadsThatCannotStartAreReported) {
   if (geteuid() != 0 || !have("setpriv --version") || !have("prlimit --version")) {
     GTEST_SKIP() << "needs root, setpriv and prlimit: a process limit binds only other users";
   }
+  if (testing::under_emulation()) {
+    GTEST_SKIP() << "the emulated census starts through a script of the build tree";
+  }
   testing::TempDir dir;
+  // The other user may not reach the build tree (a checkout in a private
+  // directory, say), so it runs a copy that it can reach.
+  const fs::path copy = fs::temp_directory_path() / ("zidaza-census-" + std::to_string(getpid()));
+  fs::copy_file(ZIDAZA_CENSUS_EXE, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   for (const char* limit : {"1", "3"}) {
     const Shown shown = census(dir, "--range 1 1000000 --threads 8",
                                std::string("setpriv --reuid=65534 --regid=65534 --clear-groups "
                                            "prlimit --nproc=") +
-                                   limit + " ");
+                                   limit + " ",
+                               ">out.txt 2>err.txt", copy.string());
     EXPECT_EQ(shown.status, 1) << limit;
     EXPECT_EQ(shown.err.rfind("zidaza-census: cannot start ", 0), 0U) << limit << ": " << shown.err;
     EXPECT_NE(shown.err.find("Resource temporarily unavailable; nothing was written\n"),
@@ -526,6 +541,7 @@ TEST(CensusCommand, ThreadsThatCannotStartAreReported) {
         << shown.err;
     EXPECT_EQ(shown.out, "");
   }
+  fs::remove(copy);
 }
 
 }  // namespace

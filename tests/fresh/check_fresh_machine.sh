@@ -99,7 +99,9 @@ chroot "$target" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/
   /bin/bash -c 'cd /root/zidaza && set -ex && . /root/readme-commands.sh' >"$work/run.log" 2>&1 || status=$?
 echo "   $((SECONDS - step)) s, status $status"
 if [ "$status" -ne 0 ]; then
-  tail -60 "$work/run.log" >&2
+  # Each failed test's own output (ctest prints it on failure), then the end.
+  grep -A40 -E '\*\*\*(Failed|Exception|Timeout)' "$work/run.log" | head -400 >&2 || true
+  tail -30 "$work/run.log" >&2
   fail "the README's commands failed with status $status (log: $work/run.log)"
 fi
 
