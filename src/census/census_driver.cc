@@ -371,6 +371,12 @@ core::ExitStatus run(std::span<char*> args) {
     std::printf("%s", kUsage);
     return core::ExitStatus::success;
   }
+  // A form of the bulk engine that ZIDAZA_BULK_FORM forces but that cannot
+  // run is refused before anything is opened.
+  const bulk::FormChoice form = bulk::chosen_form();
+  if (options.merge.empty() && form.form == nullptr) {
+    return fail(form.error);
+  }
   // Where the figures go is settled first: a census can take half an hour.
   std::optional<OutputFile> json_file;
   std::optional<OutputFile> svg_file;
@@ -400,7 +406,7 @@ core::ExitStatus run(std::span<char*> args) {
     request.settings = options.settings;
     request.threads =
         options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
-    request.unit = bulk::widest_vector_unit();
+    request.unit = form.form->unit;
     catch_interrupts();
     const auto start = std::chrono::steady_clock::now();
     runs = run_with_progress(request);

@@ -18,7 +18,7 @@ struct CensusRequest {
   // In the order in which they are reported.
   std::vector<engine::MoreUpgrades> settings;
   unsigned threads = 1;
-  bulk::VectorUnit unit = bulk::VectorUnit::baseline;
+  bulk::VectorUnit unit = bulk::VectorUnit::portable;
   // The seeds that one thread places at a time.
   std::uint32_t chunk_seeds = 1U << 16;
 };
