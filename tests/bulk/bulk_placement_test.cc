@@ -1,15 +1,21 @@
 #include "bulk/bulk_placement.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
+#include "support/temp_dir.h"
 
 namespace zidaza::bulk {
 namespace {
@@ -214,9 +220,80 @@ TEST(BulkForms, ChosenFromTheEnvironment) {
   EXPECT_NE(none.error.find("ZIDAZA_BULK_FORM=none: no such form"), std::string::npos);
 }
 
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct Shown {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The census command run by the shell in `dir`, with `forced` as
+// ZIDAZA_BULK_FORM (unset when empty).
+Shown census_with_form(const testing::TempDir& dir, const std::string& forced,
+                       const std::string& args) {
+  const std::string form =
+      forced.empty() ? "unset ZIDAZA_BULK_FORM; " : "ZIDAZA_BULK_FORM='" + forced + "' ";
+  const std::string command = "cd '" + dir.path().string() + "' && " + form + "'" +
+                              ZIDAZA_CENSUS_EXE + "' " + args + " >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  Shown shown;
+  shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  shown.out = slurp(dir.path() / "out.txt");
+  shown.err = slurp(dir.path() / "err.txt");
+  return shown;
+}
+
+// The census runs with every form it can and gives the same figures; a form
+// it cannot run, or a name of none, is refused before any file is opened. A
+// merge places no seed and does not look at the variable.
+TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
+  testing::TempDir dir;
+  const std::string args = "--range 1 2000 --upgrades both --json figures.json";
+  ASSERT_EQ(census_with_form(dir, "", args).status, 0);
+  const std::string widest = slurp(dir.path() / "figures.json");
+  ASSERT_NE(widest, "");
+  for (const Form* form : usable_forms()) {
+    std::filesystem::remove(dir.path() / "figures.json");
+    const Shown shown = census_with_form(dir, std::string(form->name), args);
+    EXPECT_EQ(shown.status, 0) << form->name << ": " << shown.err;
+    EXPECT_EQ(slurp(dir.path() / "figures.json"), widest) << form->name;
+  }
+  std::filesystem::rename(dir.path() / "figures.json", dir.path() / "kept.json");
+
+  std::vector<std::string> refused = {"bogus", "AVX512", " avx2"};
+  for (const Form* form : built_forms()) {
+    bool usable = false;
+    for (const Form* runs : usable_forms()) {
+      usable = usable || runs == form;
+    }
+    if (!usable) {
+      refused.emplace_back(form->name);
+    }
+  }
+  for (const std::string& forced : refused) {
+    const Shown shown = census_with_form(dir, forced, args);
+    EXPECT_EQ(shown.status, 1) << forced;
+    EXPECT_EQ(shown.out, "") << forced;
+    EXPECT_EQ(shown.err, "zidaza-census: " + choose_form(forced, usable_forms()).error + "\n");
+    EXPECT_NE(shown.err.find("ZIDAZA_BULK_FORM=" + forced + ": "), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "figures.json")) << forced;
+  }
+  EXPECT_EQ(testing::list_dir(dir.path()),
+            (std::vector<std::string>{"err.txt", "kept.json", "out.txt"}));
+  const Shown merged = census_with_form(dir, "bogus", "--merge kept.json --json merged.json");
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(slurp(dir.path() / "merged.json"), widest);
+}
+
 // Run with ZIDAZA_BULK_FORM naming a form, as the census's tests are once per
 // form, every test of the program is skipped where this processor cannot run
-// that form; a name that no form of the build has fails them all.
+// that form; a name that no form of the build has stops the program.
 class ForcedFormRuns : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -230,7 +307,10 @@ class ForcedFormRuns : public ::testing::Environment {
         GTEST_SKIP() << choice.error;
       }
     }
-    FAIL() << choice.error;
+    // Before any test runs, and with no word that ctest would take for a
+    // skip: a name that no form has is a fault of the test's registration.
+    std::fprintf(stderr, "%s\n", choice.error.c_str());
+    std::exit(1);
   }
 };
 
