@@ -213,7 +213,9 @@ class LaneRuns {
             fields[w] | (L::lookup(fields_of_keys, keys >> (w * kFieldsPerWord)) & word_answers[g]);
       }
     }
-    return L::lanes_equal(collect_in<kFieldWordBits>(fields), ALL_KEYS);
+    Vector collected;
+    collect_in<kFieldWordBits>(fields, collected);
+    return L::lanes_equal(collected, ALL_KEYS);
   }
 
   // The words of kLanes runs: at[n][lane], the first kHistory the last ones

@@ -68,60 +68,64 @@ inline constexpr std::array<std::uint64_t, 256> key_field_unit = [] {
 
 namespace reachability_detail {
 
-// Bit `from` of x moved to bit k, every other bit cleared.
+// Adds to `keys` bit `from` of x, moved to bit k. (The vectors of the generic
+// functions here go by reference only, so that a caller built for a wider
+// vector unit than these functions may call them.)
 template <std::size_t k, std::size_t from, class Word>
-[[gnu::always_inline]] constexpr Word move_bit_to_key(const Word& x) {
+[[gnu::always_inline]] constexpr void add_key_bit(const Word& x, Word& keys) {
   if constexpr (from >= k) {
-    return (x >> (from - k)) & (1U << k);
+    keys |= (x >> (from - k)) & (1U << k);
   } else {
-    return (x << (k - from)) & (1U << k);
+    keys |= (x << (k - from)) & (1U << k);
   }
 }
 
 }  // namespace reachability_detail
 
-// The key items whose field has the bit of mask `held`: those that can be
-// reached with the key items of `held` collected. The four fields of
-// kFieldBits bits are held in kWords words of kWordBits bits, the same
-// number in each: field k in word k / (NUM_KEY_ITEMS / kWords), from bit
-// (k % (NUM_KEY_ITEMS / kWords)) * kFieldBits. Word is an unsigned integer,
-// or a vector of them with elementwise operators, each element with its
-// own fields and its own `held`.
+// Sets `keys` to the key items whose field has the bit of mask `held`: those
+// that can be reached with the key items of `held` collected. The four
+// fields of kFieldBits bits are held in kWords words of kWordBits bits, the
+// same number in each: field k in word k / (NUM_KEY_ITEMS / kWords), from
+// bit (k % (NUM_KEY_ITEMS / kWords)) * kFieldBits. Word is an unsigned
+// integer, or a vector of them with elementwise operators, each element with
+// its own fields and its own `held`.
 template <std::size_t kWordBits, class Word, std::size_t kWords>
-[[gnu::always_inline]] constexpr Word keys_reached_in(const std::array<Word, kWords>& words,
-                                                      const Word& held) {
+[[gnu::always_inline]] constexpr void keys_reached_in(const std::array<Word, kWords>& words,
+                                                      const Word& held, Word& keys) {
   using reachability_detail::kFieldBits;
   constexpr std::size_t per_word = NUM_KEY_ITEMS / kWords;
   static_assert(per_word * kWords == NUM_KEY_ITEMS && per_word * kFieldBits <= kWordBits);
-  Word keys{};
+  keys = Word{};
   [&]<std::size_t... k>(std::index_sequence<k...>) {
-    ((keys |= reachability_detail::move_bit_to_key<k, (k % per_word) * kFieldBits>(
-          words[k / per_word] >> held)),
+    (reachability_detail::add_key_bit<k, (k % per_word) * kFieldBits>(words[k / per_word] >> held,
+                                                                      keys),
      ...);
   }
   (std::make_index_sequence<NUM_KEY_ITEMS>{});
-  return keys;
 }
 
-// The key items that can be collected from nothing, with the fields held as
-// for keys_reached_in. Each field must only gain bits as its mask gains key
-// items.
+// Sets `collected` to the key items that can be collected from nothing, with
+// the fields held as for keys_reached_in. Each field must only gain bits as
+// its mask gains key items.
 template <std::size_t kWordBits, class Word, std::size_t kWords>
-[[gnu::always_inline]] constexpr Word collect_in(const std::array<Word, kWords>& words) {
+[[gnu::always_inline]] constexpr void collect_in(const std::array<Word, kWords>& words,
+                                                 Word& collected) {
   // As the fields only gain bits, collecting every key item that the set so
   // far reaches, all at once, grows the same set as collecting them one by
   // one in key item order; each round that collects something adds a key
   // item, so four rounds always reach the end.
-  Word collected{};
+  collected = Word{};
   for (int round = 0; round < NUM_KEY_ITEMS; ++round) {
-    collected = keys_reached_in<kWordBits>(words, collected);
+    const Word held = collected;
+    keys_reached_in<kWordBits>(words, held, collected);
   }
-  return collected;
 }
 
 // keys_reached_in for four fields in one word of 64 bits.
 constexpr KeyMask keys_reached(std::uint64_t fields, KeyMask held) {
-  return static_cast<KeyMask>(keys_reached_in<64>(std::array{fields}, std::uint64_t{held}));
+  std::uint64_t keys = 0;
+  keys_reached_in<64>(std::array{fields}, std::uint64_t{held}, keys);
+  return static_cast<KeyMask>(keys);
 }
 
 // The key items that can be collected from nothing, given `fields`: four
@@ -129,7 +133,9 @@ constexpr KeyMask keys_reached(std::uint64_t fields, KeyMask held) {
 // reached with the key items of mask m collected. Each field must only gain
 // bits as m gains key items.
 constexpr KeyMask collect_from_fields(std::uint64_t fields) {
-  return static_cast<KeyMask>(collect_in<64>(std::array{fields}));
+  std::uint64_t collected = 0;
+  collect_in<64>(std::array{fields}, collected);
+  return static_cast<KeyMask>(collected);
 }
 
 // The four fields of collect_from_fields for a placement when every copy of
