@@ -41,7 +41,10 @@ const Usable& usable() {
 std::string names_of(std::span<const Form* const> forms) {
   std::string names;
   for (const Form* form : forms) {
-    names += (names.empty() ? "" : ", ") + std::string(form->name);
+    if (!names.empty()) {
+      names.append(", ");
+    }
+    names.append(form->name);
   }
   return names;
 }
