@@ -58,7 +58,7 @@ std::span<const Form* const> usable_forms() {
 }
 
 FormChoice choose_form(std::string_view forced, std::span<const Form* const> usable) {
-  if (forced.empty()) {
+  if (forced.empty() && !usable.empty()) {
     return {usable.front(), ""};
   }
   for (const Form* form : usable) {
