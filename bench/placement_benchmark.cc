@@ -169,13 +169,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("more_upgrades %s: engine %.0f, textbook %.0f placements/s: %.1f times\n",
                     upgrades, engine, textbook, engine / textbook);
       }
-      for (const zidaza::bulk::VectorUnit unit : zidaza::bulk::usable_vector_units()) {
-        const char* name = zidaza::bulk::vector_unit_name(unit);
-        const double bulk = rate_of(std::string("bulk_") + name + suffix);
+      for (const bulk::Form* form : bulk::usable_forms()) {
+        const std::string name(form->name);
+        const double bulk = rate_of("bulk_" + name + suffix);
         if (engine > 0 && bulk > 0) {
           std::printf(
               "more_upgrades %s: bulk engine (%s) %.0f placements/s: %.1f times the engine\n",
-              upgrades, bulk::vector_unit_name(unit), bulk, bulk / engine);
+              upgrades, name.c_str(), bulk, bulk / engine);
         }
       }
       for (const char* bare : {"reduced_draws", "unreduced_draws"}) {
@@ -254,10 +254,9 @@ int main(int argc, char** argv) {
         ->Arg(1)
         ->Unit(benchmark::kMillisecond);
   }
-  for (const zidaza::bulk::VectorUnit unit : zidaza::bulk::usable_vector_units()) {
-    benchmark::RegisterBenchmark(
-        (std::string("bulk_") + zidaza::bulk::vector_unit_name(unit)).c_str(), bulk_placements,
-        unit)
+  for (const zidaza::bulk::Form* form : zidaza::bulk::usable_forms()) {
+    benchmark::RegisterBenchmark(("bulk_" + std::string(form->name)).c_str(), bulk_placements,
+                                 form->unit)
         ->ArgName("more_upgrades")
         ->Arg(0)
         ->Arg(1)

@@ -11,8 +11,9 @@ set -eu
 
 # make: cmake's generator; valgrind and strace: the memcheck run and the
 # fault tests; nlohmann-json3-dev: zidaza-census; nodejs: the tests that
-# read the tracker pack as a tracker would.
-packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev valgrind strace nodejs"
+# read the tracker pack as a tracker would; parallel: the census's recipe
+# for several hosts, tried on one.
+packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev valgrind strace nodejs parallel"
 
 case ${1:-} in
   --list)

@@ -1,7 +1,7 @@
-// What the forms of the bulk engine share: the entry point of each form, the
-// constant tables they work from, and every header that the forms' common
-// source (bulk_lanes.h) needs, so that a form's file can include them all
-// before it switches on its vector unit.
+// What the forms of the bulk engine share: the constant tables they work
+// from, the form constants that each form's own file defines, and every
+// header that the forms' common source (bulk_lanes.h) needs, so that a
+// form's file can include them all before it switches on its vector unit.
 #ifndef ZIDAZA_BULK_BULK_KERNEL_H
 #define ZIDAZA_BULK_BULK_KERNEL_H
 
@@ -12,7 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "bulk/bulk_placement.h"
 #include "engine/glibc_random.h"
@@ -25,36 +27,6 @@ namespace zidaza::bulk::detail {
 
 // The forms work on the engine's own table and constants throughout.
 using namespace zidaza::engine;
-
-// The locations of the missiles that the missile replacement turns into
-// upgrades: the first MISSILE_REPLACEMENTS of the table's own column, which
-// is where every run starts.
-inline constexpr std::array<std::uint8_t, MISSILE_REPLACEMENTS> replaced_missiles = [] {
-  std::array<std::uint8_t, MISSILE_REPLACEMENTS> locations{};
-  std::size_t found = 0;
-  for (std::size_t loc = 0; loc < NUM_LOCATIONS && found < locations.size(); ++loc) {
-    if (starting_items[loc] == ITEM_MISSILE) {
-      locations[found++] = static_cast<std::uint8_t>(loc);
-    }
-  }
-  return locations;
-}();
-
-// The copies of each key item in the table's own column, and the copy plan
-// of a run without more upgrades; key item kMissileKey is the missile, of
-// which each upgrade takes one copy.
-inline constexpr std::array<std::int32_t, NUM_KEY_ITEMS> starting_copies = [] {
-  std::array<std::int32_t, NUM_KEY_ITEMS> copies{};
-  for (const ItemCode code : starting_items) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      copies[k] += code == key_items[k] ? 1 : 0;
-    }
-  }
-  return copies;
-}();
-inline constexpr CopyPlan starting_plan = plan_copy_choice(starting_items);
-inline constexpr std::size_t kMissileKey = 3;
-static_assert(key_items[kMissileKey] == ITEM_MISSILE);
 
 // The locations grouped by their reachable_with answers, which are all that
 // the reachability check asks of a location: group[loc] is the group of loc,
@@ -80,8 +52,8 @@ inline constexpr LocationGroups location_groups = [] {
   return groups;
 }();
 
-// Every code a run's placement can hold is below 16, so that a table of 16
-// entries, indexed by the code, covers them all.
+// Every code a run's placement can hold is below kCodeTable, so that a table
+// of kCodeTable entries, indexed by the code, covers them all.
 inline constexpr std::size_t kCodeTable = 16;
 static_assert([] {
   for (const ItemCode code : starting_items) {
@@ -106,22 +78,42 @@ inline constexpr std::array<std::uint8_t, kCodeTable> key_bit_of_code = [] {
   return bits;
 }();
 
-// For each set of key items (bit k for key item k), the bits of the low and
-// the high 32 bits of collect_from_fields' fields that its key items fill:
-// all 16 bits of field k for each key item k of the set.
-inline constexpr std::array<std::uint32_t, 16> low_fields_of_keys = [] {
-  std::array<std::uint32_t, 16> fields{};
+// In the lanes, each placement's any_copy_fields is held in kFieldWords
+// words of 32 bits, kFieldsPerWord fields each, as keys_reached_in<32>
+// reads them.
+inline constexpr std::size_t kFieldWordBits = 32;
+inline constexpr std::size_t kFieldBits = reachability_detail::kFieldBits;
+inline constexpr std::size_t kFieldsPerWord = kFieldWordBits / kFieldBits;
+inline constexpr std::size_t kFieldWords = NUM_KEY_ITEMS / kFieldsPerWord;
+static_assert(kFieldsPerWord * kFieldWords == NUM_KEY_ITEMS);
+using FieldWords = std::array<std::uint32_t, kFieldWords>;
+
+// For a set of key items (bit k for key item k), the bits of field word w
+// that they fill, all kFieldBits bits of each of their fields there, given
+// the set shifted down by w * kFieldsPerWord: fields_of_keys[keys] depends
+// only on the set's lowest kFieldsPerWord bits.
+inline constexpr std::array<std::uint32_t, kCodeTable> fields_of_keys = [] {
+  std::array<std::uint32_t, kCodeTable> fields{};
   for (std::size_t keys = 0; keys < fields.size(); ++keys) {
-    fields[keys] = ((keys & 1U) != 0 ? 0x0000FFFFU : 0U) | ((keys & 2U) != 0 ? 0xFFFF0000U : 0U);
+    for (std::size_t j = 0; j < kFieldsPerWord; ++j) {
+      if ((keys >> j & 1U) != 0) {
+        fields[keys] |= ((std::uint32_t{1} << kFieldBits) - 1) << (j * kFieldBits);
+      }
+    }
   }
   return fields;
 }();
-inline constexpr std::array<std::uint32_t, 16> high_fields_of_keys = [] {
-  std::array<std::uint32_t, 16> fields{};
-  for (std::size_t keys = 0; keys < fields.size(); ++keys) {
-    fields[keys] = low_fields_of_keys[keys >> 2];
+inline constexpr std::size_t kKeysOfFieldWord = std::size_t{1} << kFieldsPerWord;
+
+// Each group's answers in every field of a field word.
+inline constexpr std::array<std::uint32_t, NUM_LOCATIONS> word_answers = [] {
+  std::array<std::uint32_t, NUM_LOCATIONS> answers{};
+  for (std::size_t g = 0; g < location_groups.count; ++g) {
+    for (std::size_t j = 0; j < kFieldsPerWord; ++j) {
+      answers[g] |= std::uint32_t{location_groups.answers[g]} << (j * kFieldBits);
+    }
   }
-  return fields;
+  return answers;
 }();
 
 // One lane's draws among the words of all lanes, as chosen_copy reads them:
@@ -137,6 +129,18 @@ struct StridedDraws {
   }
 };
 
+// The same, one draw at a time, as replace_missiles takes them.
+struct StridedSource {
+  const std::uint32_t* next_word;
+  std::size_t stride;
+
+  std::int32_t next() {
+    const std::uint32_t word = *next_word;
+    next_word += stride;
+    return static_cast<std::int32_t>(word >> 1);
+  }
+};
+
 // One lane's placement among placements held location by location: the code
 // at loc is rows[loc * lanes + lane].
 struct ColumnCodes {
@@ -147,14 +151,12 @@ struct ColumnCodes {
   ItemCode operator()(std::size_t loc) const { return rows[loc * lanes + lane]; }
 };
 
-// Each form places the seeds of a range as place_seeds does; the forms for
-// particular vector units exist only where ZIDAZA_BULK_X86 is defined.
-void place_seeds_baseline(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
-                          PlacementSink& sink);
-void place_seeds_avx2(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
-                      PlacementSink& sink);
-void place_seeds_avx512(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
-                        PlacementSink& sink);
+// The forms, each defined in its own file; those for particular vector
+// units exist only where ZIDAZA_BULK_X86 is defined.
+extern const Form portable_form;
+extern const Form sse2_form;
+extern const Form avx2_form;
+extern const Form avx512_form;
 
 }  // namespace zidaza::bulk::detail
 

@@ -1,15 +1,25 @@
-// The bulk engine's one source, compiled once for each vector unit: the
-// runs of several seeds side by side, one per lane, each lane drawing its own
-// seed's words in exactly the order of a single run. The words, their
-// remainders and the early rejection are made for all lanes at once; the
+// The bulk engine's one source, compiled once for each form: the runs of
+// several seeds side by side, one per lane, each lane drawing its own seed's
+// words in exactly the order of a single run. The words, their remainders
+// and the early rejection are made for all lanes at once, with the engine's
+// own rules (glibc_chain_words, keys_reached_in) over vectors of lanes; the
 // exchanges and the copy choice, which differ from lane to lane, are made
 // lane by lane, the copy choice only in the lanes that the early rejection
 // lets through.
 //
-// A form is a struct that gives the number of lanes and the vector of one
-// word per lane, and the two steps that each vector unit does its own way
-// (PortableForm below does them everywhere): the locations of the lanes'
-// draws, and the early rejection.
+// A form's file gives a struct of its lanes (LaneByLane below gives the
+// steps for any vector of lanes, and a form for a particular vector unit
+// takes over those it does better):
+//   Vector                the words of all lanes, with elementwise +, -, *,
+//                         &, |, and shifts by a number or by a Vector;
+//   lanes, name           how many lanes, and the form's name;
+//   quotient(v)           each lane's (v * kLocationsMultiplier) >>
+//                         kLocationsShift, the quotient of below_locations;
+//   KeyBits, key_bits(row), widen(bits)
+//                         the key_bit_of_code of each lane's code in a row of
+//                         the placements, then one per lane's word;
+//   lookup(table, v)      each lane's table[v], v below kCodeTable;
+//   lanes_equal(v, x)     the lanes (bit lane) whose word is x.
 //
 // Include it only from a form's own source file, after bulk_kernel.h and
 // inside that form's target region: everything here has internal linkage,
@@ -23,93 +33,113 @@
 namespace zidaza::bulk::detail {
 namespace {
 
-// The remainder below 7 of a draw (below 2^31), by a multiplication: for
-// this divisor and these draws, (x * m) >> s is exactly x / 7.
-inline std::uint32_t below_7(std::uint32_t draw) {
-  const auto quotient = static_cast<std::uint32_t>((std::uint64_t{draw} * 2454267027U) >> 34);
-  return draw - quotient * 7U;
-}
+// kLanes words in a plain array, with the arithmetic of each lane apart:
+// the portable form's vector, for any compiler.
+template <std::size_t kLanes>
+struct PlainLanes {
+  std::array<std::uint32_t, kLanes> lane{};
 
-// kLanes words, one per lane, with the arithmetic of each lane apart: a
-// vector of the compilers' extension where there is one, so that the
-// operations below are vector instructions whatever the vectorizer makes of
-// loops, else an array.
-template <std::size_t kLanes>
-struct LaneWords;
-#if defined(__GNUC__)
-template <std::size_t kLanes>
-struct LaneWords {
-  typedef std::uint32_t type __attribute__((vector_size(4 * kLanes)));
-  typedef std::uint64_t wide __attribute__((vector_size(8 * kLanes)));
-};
-#else
-template <std::size_t kLanes>
-struct LaneWords {
-  struct type {
-    std::array<std::uint32_t, kLanes> lane{};
-    std::uint32_t& operator[](std::size_t i) { return lane[i]; }
-    std::uint32_t operator[](std::size_t i) const { return lane[i]; }
-    type& operator+=(const type& other) {
-      for (std::size_t i = 0; i < kLanes; ++i) {
-        lane[i] += other.lane[i];
-      }
-      return *this;
+  std::uint32_t& operator[](std::size_t i) { return lane[i]; }
+  std::uint32_t operator[](std::size_t i) const { return lane[i]; }
+
+  template <class Op>
+  friend PlainLanes each(const PlainLanes& a, const PlainLanes& b, Op op) {
+    PlainLanes result;
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      result.lane[i] = static_cast<std::uint32_t>(op(a.lane[i], b.lane[i]));
     }
-  };
-};
-#endif
+    return result;
+  }
+  static PlainLanes all(std::uint32_t x) {
+    PlainLanes result;
+    result.lane.fill(x);
+    return result;
+  }
 
-// The steps of a form in plain code, for any number of lanes: a form for a
-// particular vector unit takes them over and replaces those it does better.
-template <std::size_t kLanes>
-struct PortableForm {
+  friend PlainLanes operator+(const PlainLanes& a, const PlainLanes& b) {
+    return each(a, b, [](std::uint32_t x, std::uint32_t y) { return x + y; });
+  }
+  friend PlainLanes operator-(const PlainLanes& a, const PlainLanes& b) {
+    return each(a, b, [](std::uint32_t x, std::uint32_t y) { return x - y; });
+  }
+  friend PlainLanes operator*(const PlainLanes& a, std::uint32_t y) {
+    return each(a, all(y), [](std::uint32_t x, std::uint32_t z) { return x * z; });
+  }
+  friend PlainLanes operator&(const PlainLanes& a, const PlainLanes& b) {
+    return each(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; });
+  }
+  friend PlainLanes operator&(const PlainLanes& a, std::uint32_t y) { return a & all(y); }
+  friend PlainLanes operator|(const PlainLanes& a, const PlainLanes& b) {
+    return each(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; });
+  }
+  friend PlainLanes operator>>(const PlainLanes& a, const PlainLanes& b) {
+    return each(a, b, [](std::uint32_t x, std::uint32_t y) { return x >> y; });
+  }
+  friend PlainLanes operator>>(const PlainLanes& a, std::size_t y) {
+    return a >> all(static_cast<std::uint32_t>(y));
+  }
+  friend PlainLanes operator<<(const PlainLanes& a, std::size_t y) {
+    return each(a, all(static_cast<std::uint32_t>(y)),
+                [](std::uint32_t x, std::uint32_t z) { return x << z; });
+  }
+  PlainLanes& operator+=(const PlainLanes& b) { return *this = *this + b; }
+  PlainLanes& operator|=(const PlainLanes& b) { return *this = *this | b; }
+};
+
+// The steps of a form lane by lane, for any Vector of kLanes words.
+template <class VectorOfLanes, std::size_t kLanes>
+struct LaneByLane {
+  using Vector = VectorOfLanes;
+  using KeyBits = Vector;
   static constexpr std::size_t lanes = kLanes;
-  using Lanes = typename LaneWords<kLanes>::type;
+  static_assert(sizeof(Vector) == sizeof(std::uint32_t) * kLanes);
 
-  // For each lane, the place in the rows (location * kLanes + lane) of the
-  // location that the lane's word gives as a draw below NUM_LOCATIONS.
-  static Lanes row_places(Lanes words) {
-#if defined(__GNUC__)
-    using Wide = typename LaneWords<kLanes>::wide;
-    Lanes lane_of{};
+  static Vector quotient(const Vector& draws) {
+    Vector q{};
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      lane_of[lane] = static_cast<std::uint32_t>(lane);
+      q[lane] = static_cast<std::uint32_t>((draws[lane] * kLocationsMultiplier) >> kLocationsShift);
     }
-    // The quotient as below_locations makes it, lane by lane in 64 bits.
-    const Lanes draws = words >> 1;
-    const Lanes quotient = __builtin_convertvector(
-        (__builtin_convertvector(draws, Wide) * kLocationsMultiplier) >> kLocationsShift, Lanes);
-    return (draws - quotient * static_cast<std::uint32_t>(NUM_LOCATIONS)) *
-               static_cast<std::uint32_t>(kLanes) +
-           lane_of;
-#else
-    Lanes places;
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      places[lane] = static_cast<std::uint32_t>(
-          below_locations(static_cast<std::int32_t>(words[lane] >> 1)) * kLanes + lane);
-    }
-    return places;
-#endif
+    return q;
   }
 
-  // The early rejection of every lane's placement, `rows` holding the
-  // placements location by location: sets each lane's any_copy_fields, the
-  // low and the high 32 bits apart, and returns the lanes (bit lane) whose
-  // fields let every key item be collected.
-  static std::uint32_t may_pass(const ItemCode* rows, std::uint32_t* low_fields,
-                                std::uint32_t* high_fields) {
-    std::uint32_t passing = 0;
+  static KeyBits key_bits(const ItemCode* row) {
+    KeyBits bits{};
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      const std::uint64_t fields = any_copy_fields_at(ColumnCodes{rows, kLanes, lane});
-      low_fields[lane] = static_cast<std::uint32_t>(fields);
-      high_fields[lane] = static_cast<std::uint32_t>(fields >> 32);
-      passing |= collect_from_fields(fields) == ALL_KEYS ? 1U << lane : 0U;
+      bits[lane] = key_bit_of_code[row[lane]];
     }
-    return passing;
+    return bits;
+  }
+
+  static Vector widen(const KeyBits& bits) { return bits; }
+
+  static Vector lookup(const std::array<std::uint32_t, kCodeTable>& table, const Vector& index) {
+    Vector found{};
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      found[lane] = table[index[lane]];
+    }
+    return found;
+  }
+
+  static std::uint32_t lanes_equal(const Vector& v, std::uint32_t x) {
+    std::uint32_t equal = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      equal |= v[lane] == x ? 1U << lane : 0U;
+    }
+    return equal;
   }
 };
 
-template <class Form>
+// The compilers' vector of kLanes words, whose operators are vector
+// instructions whatever the vectorizer makes of loops.
+#if defined(__GNUC__)
+template <std::size_t kLanes>
+struct GnuLanes {
+  typedef std::uint32_t type __attribute__((vector_size(sizeof(std::uint32_t) * kLanes)));
+};
+#endif
+
+// The runs of a form's lanes, L being the form's struct of lanes.
+template <class L>
 class LaneRuns {
  public:
   LaneRuns(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades, PlacementSink& sink)
@@ -127,53 +157,86 @@ class LaneRuns {
   }
 
  private:
-  static constexpr std::size_t kLanes = Form::lanes;
-  static_assert(kLanes <= 32);
-  using Lanes = typename Form::Lanes;
+  static constexpr std::size_t kLanes = L::lanes;
+  static_assert(kLanes <= 32 && std::has_single_bit(kLanes));
+  using Vector = typename L::Vector;
   static constexpr std::size_t kHistory = GLIBC_DEGREE;
   static constexpr std::size_t kPass = NUM_LOCATIONS;
   static constexpr std::size_t kChoice = std::size_t{NUM_LOCATIONS} * NUM_KEY_ITEMS;
   // An attempt draws as much as the five passes before the first one.
   static constexpr std::size_t kStep = kPass + kChoice;
-  static_assert(kStep == SHUFFLE_PASSES * kPass);
+  static_assert(kStep == SHUFFLE_PASSES * kPass && kStep > kHistory);
   // Placed seeds go to the sink this many at a time: few, so that they stay
   // in the first-level cache with the words.
   static constexpr std::size_t kOutput = 32;
 
+  static constexpr auto kKeepWords = [](std::size_t, const Vector&) {};
+
+  // For each lane, its own number.
+  static Vector lane_numbers() {
+    Vector numbers{};
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      numbers[lane] = static_cast<std::uint32_t>(lane);
+    }
+    return numbers;
+  }
+
+  // For each lane, the place in the rows (location * kLanes + lane) of the
+  // location that the lane's word gives as a draw below NUM_LOCATIONS, as
+  // below_locations makes it.
+  static Vector row_places(const Vector& words, const Vector& numbers) {
+    const Vector draws = words >> 1;
+    const Vector location = draws - L::quotient(draws) * static_cast<std::uint32_t>(NUM_LOCATIONS);
+    return location * static_cast<std::uint32_t>(kLanes) + numbers;
+  }
+
+  // The early rejection of every lane's placement, `rows` holding the
+  // placements location by location: sets `fields` to each lane's
+  // any_copy_fields, in kFieldWords words, and returns the lanes (bit lane)
+  // whose fields let every key item be collected.
+  static std::uint32_t may_pass(const ItemCode* rows, std::array<Vector, kFieldWords>& fields) {
+    // The key items of each group of locations: the bit of each key item
+    // that stands at one of the group's locations.
+    typename L::KeyBits found[location_groups.count] = {};
+    [&]<std::size_t... loc>(std::index_sequence<loc...>) {
+      ((found[location_groups.group[loc]] =
+            found[location_groups.group[loc]] | L::key_bits(rows + kLanes * loc)),
+       ...);
+    }
+    (std::make_index_sequence<NUM_LOCATIONS>{});
+    // Each group's answers go to the fields of the key items found there.
+    fields = {};
+    for (std::size_t g = 0; g < location_groups.count; ++g) {
+      const Vector keys = L::widen(found[g]);
+      for (std::size_t w = 0; w < kFieldWords; ++w) {
+        fields[w] =
+            fields[w] | (L::lookup(fields_of_keys, keys >> (w * kFieldsPerWord)) & word_answers[g]);
+      }
+    }
+    Vector collected;
+    collect_in<kFieldWordBits>(fields, collected);
+    return L::lanes_equal(collected, ALL_KEYS);
+  }
+
   // The words of kLanes runs: at[n][lane], the first kHistory the last ones
   // made, then up to kPass new ones.
   struct Words {
-    alignas(64) Lanes at[kHistory + kPass];
+    alignas(64) Vector at[kHistory + kPass];
 
     // Makes `count` new words after the history.
-    void make(std::size_t count) {
-      // The word GLIBC_SEPARATION back is carried in three running sums, one
-      // per interleaved chain, so that no word waits for one just stored.
-      static_assert(GLIBC_SEPARATION == 3);
-      Lanes a = at[kHistory - 3];
-      Lanes b = at[kHistory - 2];
-      Lanes c = at[kHistory - 1];
-      std::size_t n = kHistory;
-      for (; n + 3 <= kHistory + count; n += 3) {
-        a += at[n - kHistory];
-        at[n] = a;
-        b += at[n + 1 - kHistory];
-        at[n + 1] = b;
-        c += at[n + 2 - kHistory];
-        at[n + 2] = c;
+    template <std::size_t count>
+    void make() {
+      static_assert(count <= kPass);
+      std::array<Vector, GLIBC_SEPARATION> chains;
+      for (std::size_t j = 0; j < GLIBC_SEPARATION; ++j) {
+        chains[j] = at[kHistory - GLIBC_SEPARATION + j];
       }
-      if (n < kHistory + count) {
-        a += at[n - kHistory];
-        at[n] = a;
-      }
-      if (n + 1 < kHistory + count) {
-        b += at[n + 1 - kHistory];
-        at[n + 1] = b;
-      }
+      glibc_chain_words<count>(at + kHistory, at, chains, kKeepWords);
     }
 
     // Makes the last kHistory of the `count` new words the history.
-    void keep_last(std::size_t count) {
+    template <std::size_t count>
+    void keep_last() {
       for (std::size_t n = 0; n < kHistory; ++n) {
         at[n] = at[n + count];
       }
@@ -182,65 +245,37 @@ class LaneRuns {
     // The lanes' words side by side, as the elements of an array: word n of
     // lane l is element n * kLanes + l.
     const std::uint32_t* elements() const { return reinterpret_cast<const std::uint32_t*>(at); }
-
-    // The draw that new word t of the lane gives.
-    std::uint32_t draw(std::size_t t, std::size_t lane) const {
-      return elements()[(kHistory + t) * kLanes + lane] >> 1;
-    }
   };
 
   // The words of kLanes runs, attempt by attempt: each attempt's kStep
   // words go into the other of two blocks, made from the last kHistory words
   // of the block before, so that no word is ever moved.
   struct Blocks {
-    alignas(64) Lanes at[2][kStep];
+    alignas(64) Vector at[2][kStep];
     std::size_t current = 0;
 
     // History word n (0 to kHistory - 1, oldest first) of the words to come.
-    Lanes& history(std::size_t n) { return at[current][kStep - kHistory + n]; }
+    Vector& history(std::size_t n) { return at[current][kStep - kHistory + n]; }
 
     // The words of the attempt last made, side by side as the elements of
     // an array: word t of lane l is element t * kLanes + l.
-    const Lanes* words() const { return at[current]; }
+    const Vector* words() const { return at[current]; }
     const std::uint32_t* elements() const {
       return reinterpret_cast<const std::uint32_t*>(at[current]);
     }
 
-    // Makes the next attempt's words.
+    // Makes the next attempt's words: the first kHistory reach back into
+    // the old block, the others into the new one.
     void make() {
-      const Lanes* old = at[current];
+      const Vector* old = at[current];
       current ^= 1;
-      Lanes* w = at[current];
-      // The three interleaved chains carried as running sums, as in Words;
-      // the first kHistory words reach back into the old block. With 31 and
-      // 185, word 30 ends the first part on the chain of word 0, and the
-      // second part starts on the next chain.
-      static_assert(GLIBC_SEPARATION == 3 && kHistory % 3 == 1 && kStep % 3 == 2);
-      Lanes a = old[kStep - 3];
-      Lanes b = old[kStep - 2];
-      Lanes c = old[kStep - 1];
-      const Lanes* back = old + (kStep - kHistory);
-      std::size_t n = 0;
-      for (; n + 3 < kHistory; n += 3) {
-        a += back[n];
-        w[n] = a;
-        b += back[n + 1];
-        w[n + 1] = b;
-        c += back[n + 2];
-        w[n + 2] = c;
+      Vector* w = at[current];
+      std::array<Vector, GLIBC_SEPARATION> chains;
+      for (std::size_t j = 0; j < GLIBC_SEPARATION; ++j) {
+        chains[j] = old[kStep - GLIBC_SEPARATION + j];
       }
-      a += back[n];
-      w[n] = a;
-      for (n = kHistory; n + 3 <= kStep; n += 3) {
-        b += w[n - kHistory];
-        w[n] = b;
-        c += w[n + 1 - kHistory];
-        w[n + 1] = c;
-        a += w[n + 2 - kHistory];
-        w[n + 2] = a;
-      }
-      b += w[n - kHistory];
-      w[n] = b;
+      glibc_chain_words<kHistory>(w, old + (kStep - kHistory), chains, kKeepWords);
+      glibc_chain_words<kStep - kHistory>(w + kHistory, w, chains, kKeepWords);
     }
   };
 
@@ -264,16 +299,14 @@ class LaneRuns {
     }
   };
 
-  // Makes, in every lane, the `passes` shuffle passes whose words are
-  // words[0] onwards.
-  void shuffle(Rows& rows, const Lanes* words, std::size_t passes) {
-    for (std::size_t p = 0; p < passes; ++p) {
-      for (std::size_t i = 0; i < kPass; ++i) {
-        places_[i] = Form::row_places(words[p * kPass + i]);
-      }
-      for (std::size_t i = 0; i < kPass; ++i) {
-        exchange_step(rows, i);
-      }
+  // Makes, in every lane, the shuffle pass whose words are words[0] onwards.
+  void shuffle(Rows& rows, const Vector* words) {
+    const Vector numbers = lane_numbers();
+    for (std::size_t i = 0; i < kPass; ++i) {
+      places_[i] = row_places(words[i], numbers);
+    }
+    for (std::size_t i = 0; i < kPass; ++i) {
+      exchange_step(rows, i);
     }
   }
 
@@ -329,42 +362,40 @@ class LaneRuns {
         prepared_.at[n][lane] = first[lane][n];
       }
     }
-    for (std::size_t left = GLIBC_DISCARDED; left > 0;) {
-      const std::size_t count = left < kPass ? left : kPass;
-      prepared_.make(count);
-      prepared_.keep_last(count);
-      left -= count;
+    // The discarded words, a pass's worth at a time.
+    constexpr std::size_t kDiscarded = GLIBC_DISCARDED;
+    for (std::size_t piece = 0; piece < kDiscarded / kPass; ++piece) {
+      prepared_.template make<kPass>();
+      prepared_.template keep_last<kPass>();
     }
+    if constexpr (kDiscarded % kPass != 0) {
+      prepared_.template make<kDiscarded % kPass>();
+      prepared_.template keep_last<kDiscarded % kPass>();
+    }
+    static constexpr CopyPlan kStartingPlan = plan_copy_choice(starting_items);
     if (more_upgrades_ == MoreUpgrades::on) {
-      // The missiles replaced are the first MISSILE_REPLACEMENTS of the
-      // table's own column, whatever the draws; the table's copies of each
-      // key item change by the upgrades alone.
-      prepared_.make(MISSILE_REPLACEMENTS);
+      // replace_missiles itself, each lane reading its own draws.
+      static_assert(MISSILE_REPLACEMENTS <= kPass);
+      prepared_.template make<MISSILE_REPLACEMENTS>();
       for (std::size_t lane = 0; lane < kLanes; ++lane) {
         Placement upgraded = starting_items;
-        std::array<std::int32_t, NUM_KEY_ITEMS> copies = starting_copies;
-        for (std::size_t u = 0; u < replaced_missiles.size(); ++u) {
-          const ItemCode code = upgrade_pool[below_7(prepared_.draw(u, lane))];
-          upgraded[replaced_missiles[u]] = code;
-          for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-            copies[k] += (code == key_items[k] ? 1 : 0) - (k == kMissileKey ? 1 : 0);
-          }
-        }
-        prepared_plan_[lane] = plan_copy_choice(copies);
+        StridedSource draws{prepared_.elements() + kHistory * kLanes + lane, kLanes};
+        replace_missiles(upgraded, draws);
+        prepared_plan_[lane] = plan_copy_choice(upgraded);
         prepared_rows_.set_column(lane, upgraded);
       }
-      prepared_.keep_last(MISSILE_REPLACEMENTS);
+      prepared_.template keep_last<MISSILE_REPLACEMENTS>();
     } else {
       for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        prepared_plan_[lane] = starting_plan;
+        prepared_plan_[lane] = kStartingPlan;
         prepared_rows_.set_column(lane, starting_items);
       }
     }
     // A pass at a time, so that the words of the new runs take little room.
     for (int pass = 0; pass < SHUFFLE_PASSES; ++pass) {
-      prepared_.make(kPass);
-      shuffle(prepared_rows_, prepared_.at + kHistory, 1);
-      prepared_.keep_last(kPass);
+      prepared_.template make<kPass>();
+      shuffle(prepared_rows_, prepared_.at + kHistory);
+      prepared_.template keep_last<kPass>();
     }
   }
 
@@ -395,20 +426,22 @@ class LaneRuns {
   // hands its seed on and takes the next one.
   void attempt() {
     blocks_.make();
-    shuffle(rows_, blocks_.words(), 1);
+    shuffle(rows_, blocks_.words());
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       ++attempts_[lane];
     }
     // As in randomize_placement: the copy choice's draws are looked at only
     // where some choice could pass.
-    alignas(64) std::uint32_t low_fields[kLanes];
-    alignas(64) std::uint32_t high_fields[kLanes];
-    std::uint32_t open = Form::may_pass(rows_.at, low_fields, high_fields) & busy_;
+    alignas(64) std::array<Vector, kFieldWords> field_words;
+    std::uint32_t open = may_pass(rows_.at, field_words) & busy_;
     std::uint32_t done = 0;
     while (open != 0) {
       const auto lane = static_cast<std::size_t>(std::countr_zero(open));
       open &= open - 1;
-      const std::uint64_t fields = std::uint64_t{high_fields[lane]} << 32 | low_fields[lane];
+      std::uint64_t fields = 0;
+      for (std::size_t w = 0; w < kFieldWords; ++w) {
+        fields |= std::uint64_t{field_words[w][lane]} << (w * kFieldWordBits);
+      }
       const StridedDraws draws{blocks_.elements() + kPass * kLanes + lane, kLanes};
       if (chosen_copies_pass(fields, plans_[lane], ColumnCodes{rows_.at, kLanes, lane}, draws)) {
         done |= 1U << lane;
@@ -433,7 +466,7 @@ class LaneRuns {
   Blocks blocks_;
   Rows rows_;
   // The places in the rows of one pass's draws.
-  alignas(64) Lanes places_[kPass];
+  alignas(64) Vector places_[kPass];
   std::array<CopyPlan, kLanes> plans_{};
   std::array<std::uint32_t, kLanes> seeds_{};
   std::array<std::int32_t, kLanes> attempts_{};
@@ -456,13 +489,15 @@ class LaneRuns {
   std::size_t output_count_ = 0;
 };
 
-// Places the seeds of the range with the form. Its state is a few tens of
-// kilobytes: on the heap, so that a thread's stack need not hold it.
-template <class Form>
-void place_with(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
-                PlacementSink& sink) {
-  const auto runs = std::make_unique<LaneRuns<Form>>(first, last, more_upgrades, sink);
+// Places the seeds of the range with the form whose struct of lanes is L,
+// and says so. Its state is a few tens of kilobytes: on the heap, so that a
+// thread's stack need not hold it.
+template <class L>
+KernelRun place_with(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades,
+                     PlacementSink& sink) {
+  const auto runs = std::make_unique<LaneRuns<L>>(first, last, more_upgrades, sink);
   runs->run();
+  return {L::name, L::lanes};
 }
 
 }  // namespace

@@ -1,98 +1,112 @@
 #include "bulk/bulk_placement.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "bulk/bulk_kernel.h"
 
 namespace zidaza::bulk {
 namespace {
 
-// The usable units, widest first, found once.
+// The build's forms in order of preference, widest first.
+constexpr std::array kBuiltForms = {
+#if defined(ZIDAZA_BULK_X86)
+    &detail::avx512_form,
+    &detail::avx2_form,
+    &detail::sse2_form,
+#endif
+    &detail::portable_form,
+};
+
+// Those of kBuiltForms that this processor can run, found in one walk of the
+// list.
 struct Usable {
-  std::array<VectorUnit, 3> units{};
+  std::array<const Form*, kBuiltForms.size()> forms{};
   std::size_t count = 0;
 };
 
-Usable find_usable() {
-  Usable usable;
-#if defined(ZIDAZA_BULK_X86)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")) {
-    usable.units[usable.count++] = VectorUnit::avx512;
-  }
-  if (__builtin_cpu_supports("avx2")) {
-    usable.units[usable.count++] = VectorUnit::avx2;
-  }
-#endif
-  usable.units[usable.count++] = VectorUnit::baseline;
-  return usable;
+const Usable& usable() {
+  static const Usable found = [] {
+    Usable usable;
+    for (const Form* form : kBuiltForms) {
+      if (form->usable()) {
+        usable.forms[usable.count++] = form;
+      }
+    }
+    return usable;
+  }();
+  return found;
 }
 
-const Usable& usable() {
-  static const Usable found = find_usable();
-  return found;
+std::string names_of(std::span<const Form* const> forms) {
+  std::string names;
+  for (const Form* form : forms) {
+    if (!names.empty()) {
+      names.append(", ");
+    }
+    names.append(form->name);
+  }
+  return names;
 }
 
 }  // namespace
 
-std::span<const VectorUnit> usable_vector_units() {
-  return std::span<const VectorUnit>(usable().units.data(), usable().count);
+std::span<const Form* const> built_forms() { return kBuiltForms; }
+
+std::span<const Form* const> usable_forms() {
+  return std::span<const Form* const>(usable().forms.data(), usable().count);
 }
 
-VectorUnit widest_vector_unit() { return usable().units[0]; }
-
-const char* vector_unit_name(VectorUnit unit) {
-  switch (unit) {
-    case VectorUnit::avx512:
-      return "avx512";
-    case VectorUnit::avx2:
-      return "avx2";
-    case VectorUnit::baseline:
-      break;
+FormChoice choose_form(std::string_view forced, std::span<const Form* const> usable) {
+  if (forced.empty() && !usable.empty()) {
+    return {usable.front(), ""};
   }
-#if defined(__x86_64__) || defined(_M_X64)
-  return "sse2";
-#else
-  return "portable";
-#endif
-}
-
-int vector_unit_lanes(VectorUnit unit) {
-  switch (unit) {
-    case VectorUnit::avx512:
-      return 16;
-    case VectorUnit::avx2:
-      return 8;
-    case VectorUnit::baseline:
-      break;
+  for (const Form* form : usable) {
+    if (form->name == forced) {
+      return {form, ""};
+    }
   }
-  return 4;
-}
-
-void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
-                 PlacementSink& sink, VectorUnit unit) {
-  switch (unit) {
-#if defined(ZIDAZA_BULK_X86)
-    case VectorUnit::avx512:
-      detail::place_seeds_avx512(first, last, more_upgrades, sink);
-      return;
-    case VectorUnit::avx2:
-      detail::place_seeds_avx2(first, last, more_upgrades, sink);
-      return;
-#else
-    case VectorUnit::avx512:
-    case VectorUnit::avx2:
-#endif
-    case VectorUnit::baseline:
-      break;
+  const std::string named = "ZIDAZA_BULK_FORM=" + std::string(forced);
+  for (const Form* form : kBuiltForms) {
+    if (form->name == forced) {
+      return {nullptr, named +
+                           ": this processor cannot run that form of the bulk engine; it can run " +
+                           names_of(usable)};
+    }
   }
-  detail::place_seeds_baseline(first, last, more_upgrades, sink);
+  return {nullptr,
+          named + ": no such form of the bulk engine; the forms are " + names_of(kBuiltForms)};
 }
 
-void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
-                 PlacementSink& sink) {
-  place_seeds(first, last, more_upgrades, sink, widest_vector_unit());
+FormChoice chosen_form() {
+  const char* forced = std::getenv("ZIDAZA_BULK_FORM");
+  return choose_form(forced == nullptr ? "" : forced, usable_forms());
+}
+
+const Form& form_of(VectorUnit unit) {
+  for (const Form* form : kBuiltForms) {
+    if (form->unit == unit) {
+      return *form;
+    }
+  }
+  // Only the portable form is in every build.
+  return detail::portable_form;
+}
+
+VectorUnit widest_vector_unit() { return usable_forms().front()->unit; }
+
+std::string_view vector_unit_name(VectorUnit unit) { return form_of(unit).name; }
+
+std::size_t vector_unit_lanes(VectorUnit unit) { return form_of(unit).lanes; }
+
+KernelRun place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
+                      PlacementSink& sink, VectorUnit unit) {
+  return form_of(unit).kernel(first, last, more_upgrades, sink);
+}
+
+KernelRun place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
+                      PlacementSink& sink) {
+  return place_seeds(first, last, more_upgrades, sink, widest_vector_unit());
 }
 
 }  // namespace zidaza::bulk

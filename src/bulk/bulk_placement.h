@@ -1,11 +1,16 @@
 // Placements of many seeds at once, each exactly the one randomize_placement
 // gives for that seed: runs of several seeds are made side by side, one per
-// lane of the widest vector unit that the processor has.
+// lane of a vector unit. The engine comes in several forms, one per vector
+// unit; the build's forms stand in a list, widest first, and the processor
+// runs the first it can, unless ZIDAZA_BULK_FORM names another.
 #ifndef ZIDAZA_BULK_BULK_PLACEMENT_H
 #define ZIDAZA_BULK_BULK_PLACEMENT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "engine/location_table.h"
 #include "engine/placement.h"
@@ -31,34 +36,83 @@ class PlacementSink {
   ~PlacementSink() = default;
 };
 
-// The forms of the bulk engine: `baseline` is the portable one, built for
-// the processor family's baseline (SSE2 on x86-64); the others exist only on
-// x86-64 builds with GCC or clang.
-enum class VectorUnit { baseline, avx2, avx512 };
+// The forms of the bulk engine: `portable` is plain C++ and built
+// everywhere; `sse2`, `avx2` and `avx512` exist only on x86-64 builds with
+// GCC or clang.
+enum class VectorUnit { portable, sse2, avx2, avx512 };
 
-// Returns the units that this build has and this processor can run, widest
-// first; the last is always `baseline`.
-std::span<const VectorUnit> usable_vector_units();
+// What a kernel says of itself when it has placed a range: its name and how
+// many seeds it placed side by side.
+struct KernelRun {
+  std::string_view name;
+  std::size_t lanes = 0;
+};
+
+// Places every seed from `first` to `last` (both included, first <= last;
+// seed 0 acts as 1, as srand's does), handing each to `sink`.
+using Kernel = KernelRun (*)(std::uint32_t first, std::uint32_t last,
+                             engine::MoreUpgrades more_upgrades, PlacementSink& sink);
+
+// One form of the bulk engine, as its own source file describes it.
+struct Form {
+  VectorUnit unit;
+  // The name that ZIDAZA_BULK_FORM gives it.
+  std::string_view name;
+  // The seeds that it places side by side.
+  std::size_t lanes;
+  // Whether this processor can run it.
+  bool (*usable)();
+  Kernel kernel;
+};
+
+// Returns every form that this build has, widest first; the last is always
+// the portable one.
+std::span<const Form* const> built_forms();
+
+// Returns the forms that this build has and this processor can run, widest
+// first; the last is always the portable one.
+std::span<const Form* const> usable_forms();
+
+// The form that a run is to use, or why there is none.
+struct FormChoice {
+  const Form* form = nullptr;
+  // Empty when `form` is set.
+  std::string error;
+};
+
+// Chooses among `usable` (widest first, as usable_forms gives them): the one
+// that `forced` names, or the first when `forced` is empty. A name that no
+// form of this build has, or one of a form not in `usable`, is refused with
+// a message naming the variable and the forms there are.
+FormChoice choose_form(std::string_view forced, std::span<const Form* const> usable);
+
+// choose_form with the value of the environment variable ZIDAZA_BULK_FORM
+// (unset counts as empty) and this processor's usable forms.
+FormChoice chosen_form();
+
+// Returns the form of `unit`; for a unit that this build lacks, the portable
+// form.
+const Form& form_of(VectorUnit unit);
 
 // Returns the widest usable unit.
 VectorUnit widest_vector_unit();
 
-// Returns the unit's name: "avx512", "avx2", and for the baseline "sse2" on
-// x86-64 or "portable" elsewhere.
-const char* vector_unit_name(VectorUnit unit);
+// Returns the form's name: "avx512", "avx2", "sse2" or "portable".
+std::string_view vector_unit_name(VectorUnit unit);
 
 // Returns how many seeds the unit places side by side.
-int vector_unit_lanes(VectorUnit unit);
+std::size_t vector_unit_lanes(VectorUnit unit);
 
 // Places every seed from `first` to `last` (both included, first <= last;
 // seed 0 acts as 1, as srand's does), handing each to `sink`, with `unit`
-// (which must be usable). Memory does not grow with the range.
-void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
-                 PlacementSink& sink, VectorUnit unit);
+// (which must be usable). Memory does not grow with the range. Returns what
+// the kernel that ran says of itself.
+KernelRun place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
+                      PlacementSink& sink, VectorUnit unit);
 
 // The same with the widest usable unit.
-void place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
-                 PlacementSink& sink);
+KernelRun place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
+                      PlacementSink& sink);
 
 }  // namespace zidaza::bulk
 

@@ -214,6 +214,12 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
   if (const std::string error = check_paths(options); !error.empty()) {
     return fail(error);
   }
+  // A form of the bulk engine that ZIDAZA_BULK_FORM forces but that cannot
+  // run is refused before anything is opened.
+  const bulk::FormChoice form = bulk::chosen_form();
+  if (options.action == Action::census && form.form == nullptr) {
+    return fail(form.error);
+  }
   // Caught before any temporary file exists, so that none is left behind.
   catch_stop_signals();
   // Where the figures go is settled first: a census can take half an hour.
@@ -242,8 +248,10 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
     }
     runs = std::move(merged.runs);
   } else {
+    CensusRequest request = options.request;
+    request.unit = form.form->unit;
     const auto start = std::chrono::steady_clock::now();
-    CensusResult result = run_with_progress(options.request);
+    CensusResult result = run_with_progress(request);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!result.error.empty()) {
       return fail(result.error + "; nothing was written");

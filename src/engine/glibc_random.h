@@ -66,6 +66,63 @@ constexpr std::array<std::uint32_t, GLIBC_DEGREE> glibc_seed_words(std::uint32_t
   return glibc_seed_words(std::array<std::uint32_t, 1>{seed})[0];
 }
 
+// Makes `count` words of the sequence into out[0] to out[count - 1]: word t
+// is back[t], the word GLIBC_DEGREE before it, plus the word
+// GLIBC_SEPARATION before it, which is the last word of the same one of the
+// interleaved chains; chains[j] holds the last word of the chain of out[j],
+// and on return those of the words to come. use(t, word) sees each word as
+// soon as it is made, in order. Word is an unsigned 32-bit integer, or a
+// vector of them with elementwise addition (one sequence per element), so
+// that a single sequence and many side by side step alike.
+template <std::size_t count, class Word, class Use>
+[[gnu::always_inline]] inline void glibc_chain_words(Word* out, const Word* back,
+                                                     std::array<Word, GLIBC_SEPARATION>& chains,
+                                                     Use&& use) {
+  // Each chain carried as a running sum, so that no word waits for one just
+  // stored; unsigned, so that the additions wrap as the C library's do.
+  static_assert(GLIBC_SEPARATION == 3);
+  Word a = chains[0];
+  Word b = chains[1];
+  Word c = chains[2];
+  const auto step = [out, back, &use](Word& chain, std::size_t t) {
+    chain += back[t];
+    out[t] = chain;
+    use(t, chain);
+  };
+  // Two words of each chain per round, so that the loop's own count costs
+  // little beside them.
+  std::size_t t = 0;
+  for (; t + 6 <= count; t += 6) {
+    step(a, t);
+    step(b, t + 1);
+    step(c, t + 2);
+    step(a, t + 3);
+    step(b, t + 4);
+    step(c, t + 5);
+  }
+  constexpr std::size_t left = count % 6;
+  if constexpr (left >= 1) {
+    step(a, t);
+  }
+  if constexpr (left >= 2) {
+    step(b, t + 1);
+  }
+  if constexpr (left >= 3) {
+    step(c, t + 2);
+  }
+  if constexpr (left >= 4) {
+    step(a, t + 3);
+  }
+  if constexpr (left >= 5) {
+    step(b, t + 4);
+  }
+  // The word after the last made is on the chain count % 3.
+  const std::array<Word, GLIBC_SEPARATION> last = {a, b, c};
+  for (std::size_t j = 0; j < GLIBC_SEPARATION; ++j) {
+    chains[j] = last[(count + j) % GLIBC_SEPARATION];
+  }
+}
+
 class GlibcRandom {
  public:
   // The most words that one call of make or make_each makes.
@@ -111,46 +168,11 @@ class GlibcRandom {
     }
     std::uint32_t* w = words_.data() + end_;
     end_ += count;
-    // The word GLIBC_SEPARATION back is the last word of the same one of the
-    // three interleaved chains, carried as that chain's running sum, so that
-    // no word waits for one just stored. Unsigned, so that the additions
-    // wrap as the C library's do.
-    static_assert(GLIBC_SEPARATION == 3);
-    std::uint32_t a = w[-3];
-    std::uint32_t b = w[-2];
-    std::uint32_t c = w[-1];
-    const auto step = [w, &use](std::uint32_t& chain, std::size_t t) {
-      chain += w[static_cast<std::ptrdiff_t>(t) - static_cast<std::ptrdiff_t>(GLIBC_DEGREE)];
-      w[t] = chain;
-      use(t, static_cast<std::int32_t>(chain >> 1));
-    };
-    // Two words of each chain per round, so that the loop's own count costs
-    // little beside them.
-    std::size_t t = 0;
-    for (; t + 6 <= count; t += 6) {
-      step(a, t);
-      step(b, t + 1);
-      step(c, t + 2);
-      step(a, t + 3);
-      step(b, t + 4);
-      step(c, t + 5);
-    }
-    constexpr std::size_t left = count % 6;
-    if constexpr (left >= 1) {
-      step(a, t);
-    }
-    if constexpr (left >= 2) {
-      step(b, t + 1);
-    }
-    if constexpr (left >= 3) {
-      step(c, t + 2);
-    }
-    if constexpr (left >= 4) {
-      step(a, t + 3);
-    }
-    if constexpr (left >= 5) {
-      step(b, t + 4);
-    }
+    std::array<std::uint32_t, GLIBC_SEPARATION> chains = {w[-3], w[-2], w[-1]};
+    glibc_chain_words<count>(w, w - GLIBC_DEGREE, chains,
+                             [&use](std::size_t t, std::uint32_t word) {
+                               use(t, static_cast<std::int32_t>(word >> 1));
+                             });
     return w;
   }
 

@@ -180,9 +180,10 @@ constexpr CopyPlan plan_copy_choice(const std::array<std::int32_t, NUM_KEY_ITEMS
 }
 
 constexpr CopyPlan plan_copy_choice(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  // A key item at a time over the whole column, which vectorizes.
   std::array<std::int32_t, NUM_KEY_ITEMS> copies{};
-  for (const ItemCode code : placement) {
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+  for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+    for (const ItemCode code : placement) {
       copies[k] += code == key_items[k] ? 1 : 0;
     }
   }

@@ -66,16 +66,66 @@ inline constexpr std::array<std::uint64_t, 256> key_field_unit = [] {
 
 }  // namespace reachability_detail
 
-// The key items whose field in `fields` (four fields of kFieldBits bits, as
-// below) has the bit of mask `held`: those that can be reached with the key
-// items of `held` collected.
-constexpr KeyMask keys_reached(std::uint64_t fields, KeyMask held) {
+namespace reachability_detail {
+
+// Adds to `keys` bit `from` of x, moved to bit k. (The vectors of the generic
+// functions here go by reference only, so that a caller built for a wider
+// vector unit than these functions may call them.)
+template <std::size_t k, std::size_t from, class Word>
+[[gnu::always_inline]] constexpr void add_key_bit(const Word& x, Word& keys) {
+  if constexpr (from >= k) {
+    keys |= (x >> (from - k)) & (1U << k);
+  } else {
+    keys |= (x << (k - from)) & (1U << k);
+  }
+}
+
+}  // namespace reachability_detail
+
+// Sets `keys` to the key items whose field has the bit of mask `held`: those
+// that can be reached with the key items of `held` collected. The four
+// fields of kFieldBits bits are held in kWords words of kWordBits bits, the
+// same number in each: field k in word k / (NUM_KEY_ITEMS / kWords), from
+// bit (k % (NUM_KEY_ITEMS / kWords)) * kFieldBits. Word is an unsigned
+// integer, or a vector of them with elementwise operators, each element with
+// its own fields and its own `held`.
+template <std::size_t kWordBits, class Word, std::size_t kWords>
+[[gnu::always_inline]] constexpr void keys_reached_in(const std::array<Word, kWords>& words,
+                                                      const Word& held, Word& keys) {
   using reachability_detail::kFieldBits;
-  static_assert(NUM_KEY_ITEMS == 4);
-  const std::uint64_t reached = fields >> held;
-  return static_cast<KeyMask>((reached & 1U) | (reached >> (kFieldBits - 1) & 2U) |
-                              (reached >> (2 * kFieldBits - 2) & 4U) |
-                              (reached >> (3 * kFieldBits - 3) & 8U));
+  constexpr std::size_t per_word = NUM_KEY_ITEMS / kWords;
+  static_assert(per_word * kWords == NUM_KEY_ITEMS && per_word * kFieldBits <= kWordBits);
+  keys = Word{};
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    (reachability_detail::add_key_bit<k, (k % per_word) * kFieldBits>(words[k / per_word] >> held,
+                                                                      keys),
+     ...);
+  }
+  (std::make_index_sequence<NUM_KEY_ITEMS>{});
+}
+
+// Sets `collected` to the key items that can be collected from nothing, with
+// the fields held as for keys_reached_in. Each field must only gain bits as
+// its mask gains key items.
+template <std::size_t kWordBits, class Word, std::size_t kWords>
+[[gnu::always_inline]] constexpr void collect_in(const std::array<Word, kWords>& words,
+                                                 Word& collected) {
+  // As the fields only gain bits, collecting every key item that the set so
+  // far reaches, all at once, grows the same set as collecting them one by
+  // one in key item order; each round that collects something adds a key
+  // item, so four rounds always reach the end.
+  collected = Word{};
+  for (int round = 0; round < NUM_KEY_ITEMS; ++round) {
+    const Word held = collected;
+    keys_reached_in<kWordBits>(words, held, collected);
+  }
+}
+
+// keys_reached_in for four fields in one word of 64 bits.
+constexpr KeyMask keys_reached(std::uint64_t fields, KeyMask held) {
+  std::uint64_t keys = 0;
+  keys_reached_in<64>(std::array{fields}, std::uint64_t{held}, keys);
+  return static_cast<KeyMask>(keys);
 }
 
 // The key items that can be collected from nothing, given `fields`: four
@@ -83,15 +133,9 @@ constexpr KeyMask keys_reached(std::uint64_t fields, KeyMask held) {
 // reached with the key items of mask m collected. Each field must only gain
 // bits as m gains key items.
 constexpr KeyMask collect_from_fields(std::uint64_t fields) {
-  // As the fields only gain bits, collecting every key item that the set so
-  // far reaches, all at once, grows the same set as collecting them one by
-  // one in key item order; each round that collects something adds a key
-  // item, so four rounds always reach the end.
-  KeyMask collected = 0;
-  for (int round = 0; round < NUM_KEY_ITEMS; ++round) {
-    collected = keys_reached(fields, collected);
-  }
-  return collected;
+  std::uint64_t collected = 0;
+  collect_in<64>(std::array{fields}, collected);
+  return static_cast<KeyMask>(collected);
 }
 
 // The four fields of collect_from_fields for a placement when every copy of

@@ -1,13 +1,21 @@
 #include "bulk/bulk_placement.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
+#include "support/temp_dir.h"
 
 namespace zidaza::bulk {
 namespace {
@@ -41,15 +49,16 @@ class Collect final : public PlacementSink {
   int outside_ = 0;
 };
 
-// Places the range with every usable unit and compares each seed with
+// Places the range with every usable form and compares each seed with
 // randomize_placement.
 void expect_bulk_equals_single(std::uint32_t first, std::uint32_t last) {
+  const auto forms = usable_forms();
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
     std::vector<Collect> collected;
-    for (const VectorUnit unit : usable_vector_units()) {
+    for (const Form* form : forms) {
       collected.emplace_back(first, last);
-      place_seeds(first, last, upgrades, collected.back(), unit);
-      ASSERT_EQ(collected.back().outside_, 0) << vector_unit_name(unit);
+      place_seeds(first, last, upgrades, collected.back(), form->unit);
+      ASSERT_EQ(collected.back().outside_, 0) << form->name;
     }
     for (std::uint64_t seed = first; seed <= last; ++seed) {
       Placement placement = starting_items;
@@ -58,10 +67,9 @@ void expect_bulk_equals_single(std::uint32_t first, std::uint32_t last) {
       for (std::size_t u = 0; u < collected.size(); ++u) {
         const std::size_t at = static_cast<std::size_t>(seed - first);
         const PlacedSeed& bulk = collected[u].placed_[at];
-        ASSERT_EQ(collected[u].times_[at], 1)
-            << vector_unit_name(usable_vector_units()[u]) << " seed " << seed;
+        ASSERT_EQ(collected[u].times_[at], 1) << forms[u]->name << " seed " << seed;
         ASSERT_TRUE(bulk.placement == placement && bulk.attempts == attempts)
-            << vector_unit_name(usable_vector_units()[u]) << " seed " << seed << " upgrades "
+            << forms[u]->name << " seed " << seed << " upgrades "
             << (upgrades == MoreUpgrades::on ? "on" : "off") << ": " << bulk.attempts << " vs "
             << attempts << " attempts";
       }
@@ -86,16 +94,228 @@ TEST(BulkPlacement, SeedZeroActsAsOne) {
   EXPECT_EQ(zero.placed_[0].placement, one.placed_[0].placement);
 }
 
-TEST(BulkPlacement, UnitsAreNamedAndBaselineIsLast) {
-  const auto units = usable_vector_units();
-  ASSERT_FALSE(units.empty());
-  EXPECT_EQ(units.back(), VectorUnit::baseline);
-  EXPECT_EQ(units.front(), widest_vector_unit());
-  for (const VectorUnit unit : units) {
-    EXPECT_FALSE(std::string(vector_unit_name(unit)).empty());
-    EXPECT_GE(vector_unit_lanes(unit), 4);
+// What each form of a build must be: its name and the seeds it places side
+// by side, widest first.
+struct ExpectedForm {
+  VectorUnit unit;
+  std::string_view name;
+  std::size_t lanes;
+};
+
+constexpr ExpectedForm kExpectedForms[] = {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    {VectorUnit::avx512, "avx512", 16},
+    {VectorUnit::avx2, "avx2", 8},
+    {VectorUnit::sse2, "sse2", 4},
+#endif
+    {VectorUnit::portable, "portable", 4},
+};
+
+TEST(BulkForms, TheBuildHasItsFormsWidestFirst) {
+  const auto built = built_forms();
+  ASSERT_EQ(built.size(), std::size(kExpectedForms));
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    EXPECT_EQ(built[i]->unit, kExpectedForms[i].unit);
+    EXPECT_EQ(built[i]->name, kExpectedForms[i].name);
+    EXPECT_EQ(built[i]->lanes, kExpectedForms[i].lanes) << built[i]->name;
+    EXPECT_EQ(&form_of(kExpectedForms[i].unit), built[i]);
+  }
+  // Every processor runs the portable form, and the list is a walk of the
+  // built one.
+  const auto usable = usable_forms();
+  ASSERT_FALSE(usable.empty());
+  EXPECT_EQ(usable.back()->unit, VectorUnit::portable);
+  EXPECT_EQ(widest_vector_unit(), usable.front()->unit);
+}
+
+// Each usable form, asked to place a range, runs the kernel of its own name
+// and lanes, and places every seed of it as a single run does.
+TEST(BulkForms, EachFormRunsItsOwnKernel) {
+  for (const Form* form : usable_forms()) {
+    Collect collected(1000, 1063);
+    const KernelRun ran = place_seeds(1000, 1063, MoreUpgrades::on, collected, form->unit);
+    EXPECT_EQ(ran.name, form->name);
+    EXPECT_EQ(ran.lanes, form->lanes) << form->name;
+    const ExpectedForm* expected = nullptr;
+    for (const ExpectedForm& e : kExpectedForms) {
+      expected = e.unit == form->unit ? &e : expected;
+    }
+    ASSERT_NE(expected, nullptr) << form->name;
+    EXPECT_EQ(ran.name, expected->name);
+    EXPECT_EQ(ran.lanes, expected->lanes) << form->name;
+    for (std::size_t at = 0; at < collected.placed_.size(); ++at) {
+      ASSERT_EQ(collected.times_[at], 1) << form->name;
+      EXPECT_EQ(collected.placed_[at].placement,
+                engine::placement_for_seed(static_cast<std::uint32_t>(1000 + at), MoreUpgrades::on))
+          << form->name << " seed " << 1000 + at;
+    }
   }
 }
+
+TEST(BulkForms, ChoiceByName) {
+  const std::vector<const Form*> all(built_forms().begin(), built_forms().end());
+  // A processor that runs the portable form only.
+  const std::vector<const Form*> portable_only = {&form_of(VectorUnit::portable)};
+  std::string built_names;
+  for (const Form* form : all) {
+    built_names += (built_names.empty() ? "" : ", ") + std::string(form->name);
+  }
+  struct Case {
+    std::string forced;
+    std::vector<const Form*> usable;
+    std::optional<VectorUnit> chosen;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"", all, all.front()->unit, ""},
+      {"", portable_only, VectorUnit::portable, ""},
+      {"portable", all, VectorUnit::portable, ""},
+      {"avx", all, std::nullopt,
+       "ZIDAZA_BULK_FORM=avx: no such form of the bulk engine; the forms are " + built_names},
+      {"AVX2", all, std::nullopt,
+       "ZIDAZA_BULK_FORM=AVX2: no such form of the bulk engine; the forms are " + built_names},
+  };
+  for (const Form* form : all) {
+    cases.push_back({std::string(form->name), all, form->unit, ""});
+    if (form->unit != VectorUnit::portable) {
+      cases.push_back({std::string(form->name), portable_only, std::nullopt,
+                       "ZIDAZA_BULK_FORM=" + std::string(form->name) +
+                           ": this processor cannot run that form of the bulk engine; it can run "
+                           "portable"});
+    }
+  }
+  for (const Case& c : cases) {
+    const FormChoice choice = choose_form(c.forced, c.usable);
+    EXPECT_EQ(choice.error, c.error) << '"' << c.forced << '"';
+    if (c.chosen) {
+      ASSERT_NE(choice.form, nullptr) << c.forced;
+      EXPECT_EQ(choice.form->unit, *c.chosen) << c.forced;
+    } else {
+      EXPECT_EQ(choice.form, nullptr) << c.forced;
+    }
+  }
+}
+
+// chosen_form reads the variable from the environment, unset as empty.
+TEST(BulkForms, ChosenFromTheEnvironment) {
+  const char* before = std::getenv("ZIDAZA_BULK_FORM");
+  const std::optional<std::string> saved =
+      before == nullptr ? std::nullopt : std::optional<std::string>(before);
+  ASSERT_EQ(setenv("ZIDAZA_BULK_FORM", "portable", 1), 0);
+  const FormChoice portable = chosen_form();
+  ASSERT_EQ(unsetenv("ZIDAZA_BULK_FORM"), 0);
+  const FormChoice unset = chosen_form();
+  ASSERT_EQ(setenv("ZIDAZA_BULK_FORM", "none", 1), 0);
+  const FormChoice none = chosen_form();
+  if (saved) {
+    setenv("ZIDAZA_BULK_FORM", saved->c_str(), 1);
+  } else {
+    unsetenv("ZIDAZA_BULK_FORM");
+  }
+  ASSERT_NE(portable.form, nullptr);
+  EXPECT_EQ(portable.form->unit, VectorUnit::portable);
+  ASSERT_NE(unset.form, nullptr);
+  EXPECT_EQ(unset.form, usable_forms().front());
+  EXPECT_EQ(none.form, nullptr);
+  EXPECT_NE(none.error.find("ZIDAZA_BULK_FORM=none: no such form"), std::string::npos);
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct Shown {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The census command run by the shell in `dir`, with `forced` as
+// ZIDAZA_BULK_FORM (unset when empty).
+Shown census_with_form(const testing::TempDir& dir, const std::string& forced,
+                       const std::string& args) {
+  const std::string form =
+      forced.empty() ? "unset ZIDAZA_BULK_FORM; " : "ZIDAZA_BULK_FORM='" + forced + "' ";
+  const std::string command = "cd '" + dir.path().string() + "' && " + form + "'" +
+                              ZIDAZA_CENSUS_EXE + "' " + args + " >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  Shown shown;
+  shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  shown.out = slurp(dir.path() / "out.txt");
+  shown.err = slurp(dir.path() / "err.txt");
+  return shown;
+}
+
+// The census runs with every form it can and gives the same figures; a form
+// it cannot run, or a name of none, is refused before any file is opened. A
+// merge places no seed and does not look at the variable.
+TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
+  testing::TempDir dir;
+  const std::string args = "--range 1 2000 --upgrades both --json figures.json";
+  ASSERT_EQ(census_with_form(dir, "", args).status, 0);
+  const std::string widest = slurp(dir.path() / "figures.json");
+  ASSERT_NE(widest, "");
+  for (const Form* form : usable_forms()) {
+    std::filesystem::remove(dir.path() / "figures.json");
+    const Shown shown = census_with_form(dir, std::string(form->name), args);
+    EXPECT_EQ(shown.status, 0) << form->name << ": " << shown.err;
+    EXPECT_EQ(slurp(dir.path() / "figures.json"), widest) << form->name;
+  }
+  std::filesystem::rename(dir.path() / "figures.json", dir.path() / "kept.json");
+
+  std::vector<std::string> refused = {"bogus", "AVX512", " avx2"};
+  for (const Form* form : built_forms()) {
+    bool usable = false;
+    for (const Form* runs : usable_forms()) {
+      usable = usable || runs == form;
+    }
+    if (!usable) {
+      refused.emplace_back(form->name);
+    }
+  }
+  for (const std::string& forced : refused) {
+    const Shown shown = census_with_form(dir, forced, args);
+    EXPECT_EQ(shown.status, 1) << forced;
+    EXPECT_EQ(shown.out, "") << forced;
+    EXPECT_EQ(shown.err, "zidaza-census: " + choose_form(forced, usable_forms()).error + "\n");
+    EXPECT_NE(shown.err.find("ZIDAZA_BULK_FORM=" + forced + ": "), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "figures.json")) << forced;
+  }
+  EXPECT_EQ(testing::list_dir(dir.path()),
+            (std::vector<std::string>{"err.txt", "kept.json", "out.txt"}));
+  const Shown merged = census_with_form(dir, "bogus", "--merge kept.json --json merged.json");
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(slurp(dir.path() / "merged.json"), widest);
+}
+
+// Run with ZIDAZA_BULK_FORM naming a form, as the census's tests are once per
+// form, every test of the program is skipped where this processor cannot run
+// that form; a name that no form of the build has stops the program.
+class ForcedFormRuns : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const FormChoice choice = chosen_form();
+    if (choice.form != nullptr) {
+      return;
+    }
+    const char* forced = std::getenv("ZIDAZA_BULK_FORM");
+    for (const Form* form : built_forms()) {
+      if (forced != nullptr && form->name == forced) {
+        GTEST_SKIP() << choice.error;
+      }
+    }
+    // Before any test runs, and with no word that ctest would take for a
+    // skip: a name that no form has is a fault of the test's registration.
+    std::fprintf(stderr, "%s\n", choice.error.c_str());
+    std::exit(1);
+  }
+};
+
+[[maybe_unused]] const ::testing::Environment* const kForcedFormRuns =
+    ::testing::AddGlobalTestEnvironment(new ForcedFormRuns);
 
 // The exhaustive slices: every seed, both settings, every usable unit. They
 // carry the label "exhaustive"; the sanitizer preset leaves them out.

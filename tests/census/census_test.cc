@@ -61,7 +61,7 @@ std::vector<Figures> census_of(std::uint32_t first, std::uint32_t last, unsigned
   request.settings = {MoreUpgrades::off, MoreUpgrades::on};
   request.threads = threads;
   request.chunk_seeds = chunk_seeds;
-  request.unit = bulk::widest_vector_unit();
+  request.unit = bulk::chosen_form().form->unit;
   CensusProgress progress;
   CensusResult result = run_census(request, progress);
   EXPECT_EQ(result.error, "");
