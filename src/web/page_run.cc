@@ -7,6 +7,7 @@
 #include "core/image.h"
 #include "core/ips_patch.h"
 #include "core/playthrough_text.h"
+#include "core/race_line.h"
 #include "core/run_settings.h"
 #include "core/seed.h"
 #include "core/spoiler_rows.h"
@@ -95,9 +96,7 @@ bool image_size_accepted(std::int64_t size) {
 
 std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
                       std::uint32_t check_code) {
-  return "zidaza " + decimal(core::signed_seed(seed)) +
-         (more_upgrades == engine::MoreUpgrades::on ? " u" : "") + ", check code " +
-         core::check_code_text(check_code);
+  return core::race_line(seed, more_upgrades, check_code);
 }
 
 std::string patch_name(std::string_view output_name) {
