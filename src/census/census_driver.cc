@@ -21,6 +21,7 @@
 #include "census/census_json.h"
 #include "census/census_run.h"
 #include "census/census_svg.h"
+#include "census/census_where.h"
 #include "files/platform.h"
 #include "files/replacing.h"
 
@@ -46,6 +47,7 @@ struct Options {
   std::string svg;
   std::vector<std::string> merge;
   bool help = false;
+  WhereOptions where;
 };
 
 // A whole decimal number from `lowest` to `highest`, nothing else.
@@ -119,6 +121,10 @@ std::string read_options(std::span<char*> args, Options& options) {
       }
       if (options.merge.empty()) {
         return "--merge needs census files, written with --json";
+      }
+    } else if (const WhereArgument where = read_where_option(args, i, options.where); where.taken) {
+      if (!where.error.empty()) {
+        return where.error;
       }
     } else {
       return "unknown argument " + option;
@@ -252,6 +258,9 @@ void print_summary(const std::vector<Figures>& runs, const KeyLocationChoices& c
     std::printf("Seeds %u to %u, more_upgrades %s: %s seeds%s\n", figures.first, figures.last,
                 upgrades_name(figures.upgrades), with_commas(figures.seeds).c_str(),
                 figures.partial ? " (PARTIAL: stopped before the end of the range)" : "");
+    if (const std::string where = where_summary_line(figures); !where.empty()) {
+      std::printf("%s\n", where.c_str());
+    }
     if (figures.seeds == 0) {
       std::printf("\n");
       continue;
@@ -297,7 +306,7 @@ void print_summary(const std::vector<Figures>& runs, const KeyLocationChoices& c
   if (seconds > 0) {
     std::uint64_t placed = 0;
     for (const Figures& figures : runs) {
-      placed += figures.seeds;
+      placed += seeds_scanned(figures);
     }
     std::printf("%s placements in %.1f s: %.0f a second\n", with_commas(placed).c_str(), seconds,
                 static_cast<double>(placed) / seconds);
@@ -325,10 +334,14 @@ std::string merge_files(const std::vector<std::string>& names, std::vector<Figur
     }
     runs.insert(runs.end(), read.runs.begin(), read.runs.end());
   }
+  if (const std::string mismatch = filter_mismatch(runs); !mismatch.empty()) {
+    return mismatch;
+  }
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
     std::vector<Figures> same;
     for (const Figures& run : runs) {
-      if (run.upgrades == upgrades && run.seeds > 0) {
+      // A run of a filter may count no seed of a range that it covered.
+      if (run.upgrades == upgrades && run.last >= run.first) {
         same.push_back(run);
       }
     }
@@ -358,18 +371,66 @@ std::string merge_files(const std::vector<std::string>& names, std::vector<Figur
   return "";
 }
 
+// --list: the first seeds of the range that pass the filter, for each
+// setting, printed as they are settled.
+core::ExitStatus list_matching_seeds(const Options& options) {
+  const unsigned threads =
+      options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
+  const std::uint32_t start = list_start(options.where, options.first, options.last);
+  const bool show = isatty(STDERR_FILENO) == 1;
+  catch_interrupts();
+  bool interrupted = false;
+  const char* separator = "";
+  for (const MoreUpgrades upgrades : options.settings) {
+    const ListResult result = list_seeds(
+        options.first, options.last, start, upgrades, options.where.filter, options.where.list,
+        threads, bulk::widest_vector_unit(), [] { return g_interrupted != 0; },
+        [show](std::uint64_t scanned, std::uint64_t found) {
+          if (show) {
+            std::fprintf(stderr, "\r%s seeds looked at, %s found   ", with_commas(scanned).c_str(),
+                         with_commas(found).c_str());
+          }
+        });
+    if (show) {
+      std::fprintf(stderr, "\r\033[K");
+    }
+    std::printf("%s%s", separator,
+                list_text(result, options.first, options.last, options.where).c_str());
+    std::fflush(stdout);
+    separator = "\n";
+    if (result.interrupted) {
+      interrupted = true;
+      break;
+    }
+  }
+  if (std::ferror(stdout) != 0) {
+    return fail("cannot write the list");
+  }
+  return interrupted ? core::ExitStatus::interrupted : core::ExitStatus::success;
+}
+
 }  // namespace
 
 core::ExitStatus run(std::span<char*> args) {
   Options options;
   const std::string fault = read_options(args, options);
   if (!fault.empty()) {
-    std::fprintf(stderr, "zidaza-census: %s\n%s", fault.c_str(), kUsage);
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", fault.c_str(), kUsage, kWhereUsage);
     return core::ExitStatus::failure;
   }
   if (options.help) {
-    std::printf("%s", kUsage);
+    std::printf("%s%s", kUsage, kWhereUsage);
     return core::ExitStatus::success;
+  }
+  if (const std::string conflict =
+          where_conflict(options.where, options.first, options.last, !options.merge.empty(),
+                         !options.json.empty() || !options.svg.empty());
+      !conflict.empty()) {
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", conflict.c_str(), kUsage, kWhereUsage);
+    return core::ExitStatus::failure;
+  }
+  if (options.where.list != 0) {
+    return list_matching_seeds(options);
   }
   // Where the figures go is settled first: a census can take half an hour.
   std::optional<OutputFile> json_file;
@@ -401,6 +462,7 @@ core::ExitStatus run(std::span<char*> args) {
     request.threads =
         options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
     request.unit = bulk::widest_vector_unit();
+    request.where = options.where.filter;
     catch_interrupts();
     const auto start = std::chrono::steady_clock::now();
     runs = run_with_progress(request);

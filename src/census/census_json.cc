@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/seed_filter.h"
+
 namespace zidaza::census {
 namespace {
 
@@ -22,6 +24,10 @@ Json run_json(const Figures& figures) {
   run["last"] = figures.last;
   run["upgrades"] = upgrades_name(figures.upgrades);
   run["partial"] = figures.partial;
+  // Only a census of the seeds that pass a filter says so.
+  if (!figures.filter.empty()) {
+    run["filter"] = figures.filter;
+  }
   run["seeds"] = figures.seeds;
   run["attempts_total"] = figures.attempts_total;
   run["attempts_mean"] = summary.mean;
@@ -106,7 +112,21 @@ std::string read_run(const Json& run, Figures& figures) {
   figures.upgrades = *upgrades == "on" ? engine::MoreUpgrades::on : engine::MoreUpgrades::off;
   const auto partial = run.find("partial");
   figures.partial = partial != run.end() && partial->is_boolean() && partial->get<bool>();
-  if (!read_count(run, "seeds", 1ULL << 32, figures.seeds) || figures.seeds != last + 1 - first) {
+  const auto filter = run.find("filter");
+  if (filter != run.end() && (!filter->is_string() || filter->get<std::string>().empty())) {
+    return "a run's \"filter\" is not the text of a filter";
+  }
+  figures.filter = filter != run.end() ? filter->get<std::string>() : "";
+  if (!figures.filter.empty()) {
+    const core::FilterReading reading = core::read_filter(figures.filter);
+    if (!reading.filter || core::filter_text(*reading.filter) != figures.filter) {
+      return "a run's \"filter\" is not a filter in its own words";
+    }
+  }
+  // A run of a filter counts some of the seeds of its range, any other all.
+  if (!read_count(run, "seeds", 1ULL << 32, figures.seeds) ||
+      (figures.filter.empty() ? figures.seeds != last + 1 - first
+                              : figures.seeds > last + 1 - first)) {
     return "a run's \"seeds\" is not the number of seeds from \"first\" to \"last\"";
   }
   const auto hash = run.find("placement_hash");

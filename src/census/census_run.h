@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bulk/bulk_placement.h"
 #include "census/census_figures.h"
+#include "core/seed_filter.h"
 
 namespace zidaza::census {
 
@@ -21,6 +23,8 @@ struct CensusRequest {
   bulk::VectorUnit unit = bulk::VectorUnit::baseline;
   // The seeds that one thread places at a time.
   std::uint32_t chunk_seeds = 1U << 16;
+  // Counts only the seeds that pass it; none counts every seed.
+  std::optional<core::SeedFilter> where;
 };
 
 // Shared with the threads while a census runs: how many placements are done,
