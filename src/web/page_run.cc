@@ -10,6 +10,7 @@
 #include "core/race_line.h"
 #include "core/run_settings.h"
 #include "core/seed.h"
+#include "core/spoiler_json.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
@@ -107,6 +108,14 @@ std::string patch_name(std::string_view output_name) {
   return name + ".ips";
 }
 
+std::string spoiler_name(std::string_view output_name) {
+  std::string name(output_name);
+  if (name.ends_with(".nes")) {
+    name.resize(name.size() - 4);
+  }
+  return name + ".spoiler.json";
+}
+
 std::string seed_note(std::string_view seed_text) {
   if (seed_text.empty()) {
     return "";
@@ -139,10 +148,11 @@ std::string seed_note(std::string_view seed_text) {
 
 namespace {
 
-// The run of randomize_image, which also makes `patch` when the image is
-// randomized.
+// The run of randomize_image, which also makes the patch and the JSON
+// spoiler of `made` when the image is randomized.
 std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
-                           const PageSettings& settings, std::vector<unsigned char>& patch) {
+                           const PageSettings& settings, PageResult& made) {
+  std::vector<unsigned char>& patch = made.patch;
   const std::string expected_size = decimal(core::EXPECTED_IMAGE_SIZE);
   const core::ImageSize kind = core::classify_image_size(size);
   std::vector<std::string> messages;
@@ -194,6 +204,12 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   patch = core::ips_patch(image, placement);
   core::patch_image(image, engine::rom_offset, placement);
   const std::uint32_t check_code = engine::check_code(placement);
+  // The seed as given is the box's text, without the blank put in front.
+  core::RunSettings given = run;
+  if (!given.seed_text.empty()) {
+    given.seed_text = std::string(settings.seed_text);
+  }
+  made.spoiler_json = core::seed_spoiler_json(given, placement);
 
   std::string out = "{\"ok\":true,";
   append_messages(out, messages);
@@ -211,6 +227,8 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");
   append_json_string(out, patch_name(run.output_name));
+  out.append(",\"spoilerName\":");
+  append_json_string(out, spoiler_name(run.output_name));
   out.append(",\"playthrough\":");
   append_string_array(out, core::playthrough_lines(placement));
   out.push_back(',');
@@ -223,14 +241,14 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
 
 std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
                             const PageSettings& settings) {
-  std::vector<unsigned char> unused;
+  PageResult unused;
   return randomize_into(size, image, settings, unused);
 }
 
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings) {
   PageResult result;
-  result.report = randomize_into(size, image, settings, result.patch);
+  result.report = randomize_into(size, image, settings, result);
   return result;
 }
 

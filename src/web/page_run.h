@@ -33,6 +33,9 @@ struct PageSettings {
 struct PageResult {
   std::string report;
   std::vector<unsigned char> patch;
+  // When the image was randomized, the spoiler as zidaza-spoiler --json
+  // writes it (core::seed_spoiler_json).
+  std::string spoiler_json;
 };
 
 // Returns true when an image of `size` bytes can be randomized: larger than
@@ -49,8 +52,9 @@ bool image_size_accepted(std::int64_t size);
 // object per location with "index", "offset", "group", "item", "mark",
 // "requires" and "sphere", null when the location is never reached), and
 // "seed" (the seed as the seed line shows it), "moreUpgrades",
-// "raceLine" (race_line), "playthrough" (core::playthrough_lines) and
-// "patchName" (patch_name of the output's name).
+// "raceLine" (race_line), "playthrough" (core::playthrough_lines),
+// "patchName" (patch_name of the output's name) and "spoilerName"
+// (spoiler_name of it).
 std::string randomize_image(std::int64_t size, std::span<unsigned char> image,
                             const PageSettings& settings);
 
@@ -67,6 +71,10 @@ std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
 // The patch's file name for the output named `output_name`: its ".nes"
 // becomes ".ips" ("zqr42.nes" gives "zqr42.ips").
 std::string patch_name(std::string_view output_name);
+
+// The JSON spoiler's file name for the output named `output_name`: its
+// ".nes" becomes ".spoiler.json" ("zqr42.nes" gives "zqr42.spoiler.json").
+std::string spoiler_name(std::string_view output_name);
 
 // How the seed box's text is read, when that is not plain to see: "" for an
 // empty box or a plain decimal number, otherwise a sentence such as "Read as
