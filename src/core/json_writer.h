@@ -12,7 +12,8 @@
 namespace zidaza::core {
 
 // Returns `text` as a JSON string, quotes included: the quote, the
-// backslash and the control characters escaped, every other byte as it is.
+// backslash and the control characters escaped (a newline as \n, a tab as
+// \t), every other byte as it is.
 std::string json_string(std::string_view text);
 
 class JsonWriter {

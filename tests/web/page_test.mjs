@@ -20,6 +20,7 @@ import { pathToFileURL } from 'node:url';
 
 import { check, expect, report } from '../support/checks.mjs';
 import { racing_checks } from './racing_checks.mjs';
+import { finder_checks } from './finder_checks.mjs';
 
 const SKIPPED = 77;
 const required = process.env.ZIDAZA_WEB_REQUIRED === '1';
@@ -434,6 +435,9 @@ try {
   // notes, the phone layout and the patch: in racing_checks.mjs.
   await racing_checks({ page, page_url, check, expect, open_page, give_file, read_result, run_page,
     run_console, same_bytes, make_image, options });
+
+  // Find a seed, and the JSON spoiler: in finder_checks.mjs.
+  await finder_checks({ page, page_url, check, expect, open_page, run_page, make_image, options });
 
   await check('no request leaves the page, and no script error or policy violation', async () => {
     const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));
