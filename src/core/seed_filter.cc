@@ -174,6 +174,13 @@ std::string read_condition(std::string_view word, Condition& condition) {
   return "";
 }
 
+// The index k of key_items[k] == code, a key item.
+std::size_t key_index(engine::ItemCode code) {
+  return static_cast<std::size_t>(
+      std::find(engine::key_items.begin(), engine::key_items.end(), code) -
+      engine::key_items.begin());
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool compare(std::uint32_t value, Comparison comparison, std::uint32_t number) {
@@ -285,16 +292,16 @@ std::string filter_text(const SeedFilter& filter) {
 bool filter_passes(const SeedFilter& filter,
                    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
                    std::int32_t attempts) {
-  // The spheres and the playthrough are worked out once, and only when a
-  // condition looks at them: most filters need neither.
-  std::optional<engine::Playthrough> spheres;
+  // The spheres and the key items' spheres are worked out once, and only
+  // when a condition looks at them: most filters need neither.
+  std::optional<engine::KeySpheres> spheres;
   std::optional<std::int32_t> num_spheres;
   for (const Condition& condition : filter.conditions) {
     bool holds = false;
     switch (condition.kind) {
       case ConditionKind::spheres:
         if (!num_spheres) {
-          num_spheres = engine::count_spheres(placement);
+          num_spheres = spheres ? spheres->num_spheres : engine::count_spheres(placement);
         }
         holds = compare(static_cast<std::uint32_t>(*num_spheres), condition.comparison,
                         condition.number);
@@ -318,9 +325,10 @@ bool filter_passes(const SeedFilter& filter,
       }
       case ConditionKind::key_sphere:
         if (!spheres) {
-          spheres = engine::playthrough(placement);
+          spheres = engine::key_spheres(placement);
         }
-        holds = (spheres->new_keys[condition.number] & engine::key_bit(condition.item)) != 0;
+        holds =
+            spheres->first[key_index(condition.item)] == static_cast<std::int8_t>(condition.number);
         break;
       case ConditionKind::check_code:
         holds = engine::check_code(placement) == condition.number;
