@@ -168,6 +168,17 @@ std::string filter_mismatch(const std::vector<Figures>& runs) {
   return "";
 }
 
+std::string where_svg_text(const Figures& figures) {
+  if (figures.filter.empty()) {
+    return "";
+  }
+  std::string text = " where ";
+  for (const char c : figures.filter) {
+    text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  }
+  return text;
+}
+
 std::uint64_t seeds_scanned(const Figures& figures) {
   return std::uint64_t{figures.last} + 1 - figures.first;
 }

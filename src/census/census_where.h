@@ -68,6 +68,10 @@ std::string filter_mismatch(const std::vector<Figures>& runs);
 // 100)"; "" for a run of every seed.
 std::string where_summary_line(const Figures& figures);
 
+// What the SVG's heading of a run says of its filter, escaped for XML:
+// " where spheres&gt;=4", or "" for a run of every seed.
+std::string where_svg_text(const Figures& figures);
+
 // How many seeds a run looked at: its whole range so far.
 std::uint64_t seeds_scanned(const Figures& figures);
 

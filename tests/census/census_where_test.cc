@@ -188,9 +188,10 @@ std::string slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
-Shown census_command(const testing::TempDir& dir, const std::string& args) {
-  const std::string command =
-      "cd '" + dir.path().string() + "' && '" ZIDAZA_CENSUS_EXE "' " + args + " >out.txt 2>err.txt";
+Shown census_command(const testing::TempDir& dir, const std::string& args,
+                     const std::string& before = "") {
+  const std::string command = "cd '" + dir.path().string() + "' && " + before +
+                              "'" ZIDAZA_CENSUS_EXE "' " + args + " >out.txt 2>err.txt";
   const int raw = std::system(command.c_str());
   Shown shown;
   shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -251,6 +252,11 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
   EXPECT_NE(whole.out.find("  where 0@g1,!9@4: "), std::string::npos) << whole.out;
   EXPECT_NE(whole.out.find(" of the 3,000 seeds of the range pass ("), std::string::npos);
   EXPECT_NE(slurp(dir / "whole.json").find("\"filter\": \"0@g1,!9@4\""), std::string::npos);
+  ASSERT_EQ(
+      census_command(dir, "--range 1 300 --svg where.svg --where 'spheres>=4,spheres<=4'").status,
+      0);
+  EXPECT_NE(slurp(dir / "where.svg").find(" seeds where spheres&gt;=4,spheres&lt;=4</text>"),
+            std::string::npos);
 
   const Shown merged = census_command(dir, "--merge b.json a.json --json merged.json");
   ASSERT_EQ(merged.status, 0) << merged.err;
@@ -291,6 +297,22 @@ TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
     EXPECT_NE(read.error.find("\"filter\""), std::string::npos) << written << ": " << read.error;
   }
   EXPECT_EQ(read_census_json(text, "a.json").error, "");
+}
+
+TEST(CensusWhereCommand, CtrlCStopsTheListWithWhatItFound) {
+  testing::TempDir dir;
+  // No seed of the first billions has this code and sphere count; Ctrl-C
+  // comes after a second, once, as a terminal sends it.
+  const Shown shown = census_command(dir, "--list 5 --where code=00000000,spheres=1 --upgrades off",
+                                     "timeout --foreground --preserve-status -s INT 1 ");
+  EXPECT_EQ(shown.status, 130) << shown.err;
+  EXPECT_TRUE(
+      shown.out.starts_with("Seeds 1 to 4294967295, more_upgrades off, where "
+                            "code=00000000,spheres=1, from seed 1: the first 5 that pass\n"
+                            "      seed  options  check code  spheres  race line\n"
+                            "Stopped after "))
+      << shown.out;
+  EXPECT_TRUE(shown.out.ends_with(" seeds, with 0 found.\n")) << shown.out;
 }
 
 TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
