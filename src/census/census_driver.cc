@@ -371,44 +371,6 @@ std::string merge_files(const std::vector<std::string>& names, std::vector<Figur
   return "";
 }
 
-// --list: the first seeds of the range that pass the filter, for each
-// setting, printed as they are settled.
-core::ExitStatus list_matching_seeds(const Options& options) {
-  const unsigned threads =
-      options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
-  const std::uint32_t start = list_start(options.where, options.first, options.last);
-  const bool show = isatty(STDERR_FILENO) == 1;
-  catch_interrupts();
-  bool interrupted = false;
-  const char* separator = "";
-  for (const MoreUpgrades upgrades : options.settings) {
-    const ListResult result = list_seeds(
-        options.first, options.last, start, upgrades, options.where.filter, options.where.list,
-        threads, bulk::widest_vector_unit(), [] { return g_interrupted != 0; },
-        [show](std::uint64_t scanned, std::uint64_t found) {
-          if (show) {
-            std::fprintf(stderr, "\r%s seeds looked at, %s found   ", with_commas(scanned).c_str(),
-                         with_commas(found).c_str());
-          }
-        });
-    if (show) {
-      std::fprintf(stderr, "\r\033[K");
-    }
-    std::printf("%s%s", separator,
-                list_text(result, options.first, options.last, options.where).c_str());
-    std::fflush(stdout);
-    separator = "\n";
-    if (result.interrupted) {
-      interrupted = true;
-      break;
-    }
-  }
-  if (std::ferror(stdout) != 0) {
-    return fail("cannot write the list");
-  }
-  return interrupted ? core::ExitStatus::interrupted : core::ExitStatus::success;
-}
-
 }  // namespace
 
 core::ExitStatus run(std::span<char*> args) {
@@ -430,7 +392,11 @@ core::ExitStatus run(std::span<char*> args) {
     return core::ExitStatus::failure;
   }
   if (options.where.list != 0) {
-    return list_matching_seeds(options);
+    catch_interrupts();
+    return list_matching_seeds(
+        options.first, options.last, options.settings,
+        options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency()),
+        options.where, [] { return g_interrupted != 0; });
   }
   // Where the figures go is settled first: a census can take half an hour.
   std::optional<OutputFile> json_file;

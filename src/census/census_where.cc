@@ -1,6 +1,9 @@
 #include "census/census_where.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -301,6 +304,38 @@ std::string list_text(const ListResult& result, std::uint32_t first, std::uint32
             with_commas(result.scanned) + ".\n";
   }
   return text;
+}
+
+core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
+                                     const std::vector<engine::MoreUpgrades>& settings,
+                                     unsigned threads, const WhereOptions& options,
+                                     const std::function<bool()>& stop) {
+  const std::uint32_t start = list_start(options, first, last);
+  const bool show = isatty(STDERR_FILENO) == 1;
+  const char* separator = "";
+  for (const engine::MoreUpgrades upgrades : settings) {
+    const ListResult result = list_seeds(
+        first, last, start, upgrades, options.filter, options.list, threads,
+        bulk::widest_vector_unit(), stop, [show](std::uint64_t scanned, std::uint64_t found) {
+          if (show) {
+            std::fprintf(stderr, "\r%s seeds looked at, %s found   ", with_commas(scanned).c_str(),
+                         with_commas(found).c_str());
+          }
+        });
+    if (show) {
+      std::fprintf(stderr, "\r\033[K");
+    }
+    std::printf("%s%s", separator, list_text(result, first, last, options).c_str());
+    separator = "\n";
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "zidaza-census: cannot write the list: %s\n", std::strerror(errno));
+      return core::ExitStatus::failure;
+    }
+    if (result.interrupted) {
+      return core::ExitStatus::interrupted;
+    }
+  }
+  return core::ExitStatus::success;
 }
 
 }  // namespace zidaza::census

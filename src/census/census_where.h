@@ -14,6 +14,7 @@
 
 #include "bulk/bulk_placement.h"
 #include "census/census_figures.h"
+#include "core/exit_status.h"
 #include "core/seed_filter.h"
 #include "engine/placement.h"
 
@@ -115,6 +116,15 @@ std::uint32_t list_start(const WhereOptions& options, std::uint32_t first, std::
 // line that says why.
 std::string list_text(const ListResult& result, std::uint32_t first, std::uint32_t last,
                       const WhereOptions& options);
+
+// --list: prints the list of each setting of `settings` as it is settled,
+// with a progress line on standard error when it is a terminal. Returns
+// core::ExitStatus::interrupted when `stop()` ended it, failure when standard
+// output could not be written.
+core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
+                                     const std::vector<engine::MoreUpgrades>& settings,
+                                     unsigned threads, const WhereOptions& options,
+                                     const std::function<bool()>& stop);
 
 }  // namespace zidaza::census
 

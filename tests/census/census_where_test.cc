@@ -315,6 +315,19 @@ TEST(CensusWhereCommand, CtrlCStopsTheListWithWhatItFound) {
   EXPECT_TRUE(shown.out.ends_with(" seeds, with 0 found.\n")) << shown.out;
 }
 
+TEST(CensusWhereCommand, AListThatCannotBeWrittenFails) {
+  testing::TempDir dir;
+  const std::string command = "cd '" + dir.path().string() +
+                              "' && '" ZIDAZA_CENSUS_EXE
+                              "' --list 3 --range 1 1000 >/dev/full 2>err.txt";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(slurp(dir / "err.txt").find("zidaza-census: cannot write the list: "),
+            std::string::npos)
+      << slurp(dir / "err.txt");
+}
+
 TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   testing::TempDir dir;
   const Shown shown =
