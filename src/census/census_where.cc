@@ -80,6 +80,7 @@ struct Stretch {
 }  // namespace
 
 const char* const kWhereUsage =
+    "Seeds with a property:\n"
     "       zidaza-census --where FILTER [--range FIRST LAST] [--upgrades ...] [--json FILE]\n"
     "       zidaza-census --list N [--where FILTER] [--from SEED | --random] [--range ...]\n"
     "--where counts only the seeds that pass FILTER, conditions separated by commas,\n"
