@@ -143,6 +143,20 @@ TEST(Playthrough, AgreesWithTheLiteralReadingOnDrawnPlacements) {
     const testing::LiteralPlaythrough want = testing::literal_playthrough(placement);
     ASSERT_EQ(result.num_spheres, want.num_spheres) << n;
     ASSERT_EQ(count_spheres(placement), want.num_spheres) << n;
+    // Each key item first becomes available in the earliest sphere that
+    // reaches a copy of it.
+    const KeySpheres keys = key_spheres(placement);
+    ASSERT_EQ(keys.num_spheres, want.num_spheres) << n;
+    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+      std::int32_t first = NEVER_REACHED;
+      for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+        if (placement[loc] == key_items[k] && want.sphere[loc] >= 0 &&
+            (first < 0 || want.sphere[loc] < first)) {
+          first = want.sphere[loc];
+        }
+      }
+      ASSERT_EQ(keys.first[k], first) << n << " key item " << int{key_items[k]};
+    }
     for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
       ASSERT_EQ(result.sphere[loc], want.sphere[loc]) << n << " location " << loc;
     }

@@ -23,6 +23,7 @@
 #include "census/census_signals.h"
 #include "census/census_svg.h"
 #include "census/census_text.h"
+#include "census/census_where.h"
 #include "files/platform.h"
 #include "files/replacing_file.h"
 
@@ -191,10 +192,17 @@ bool print(const std::string& text, StandardOutput output) {
 core::ExitStatus run(std::span<char*> args, StandardOutput output) {
   const ReadOptions read = read_options({args.data(), args.size()});
   if (!read.error.empty()) {
-    std::fprintf(stderr, "zidaza-census: %s\n%s", read.error.c_str(), kUsage);
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", read.error.c_str(), kUsage, kWhereUsage);
     return core::ExitStatus::failure;
   }
   const Options& options = read.options;
+  if (const std::string conflict = where_conflict(
+          options.where, options.request.first, options.request.last,
+          options.action == Action::merge, !options.json.empty() || !options.svg.empty());
+      !conflict.empty()) {
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", conflict.c_str(), kUsage, kWhereUsage);
+    return core::ExitStatus::failure;
+  }
   switch (options.action) {
     case Action::usage:
       std::fprintf(stderr, "%s", kUsage);
@@ -202,7 +210,8 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
     case Action::help:
     case Action::version:
       // ZIDAZA_VERSION is the project's version, given by the build.
-      if (!print(options.action == Action::help ? kUsage : "zidaza-census " ZIDAZA_VERSION "\n",
+      if (!print(options.action == Action::help ? std::string(kUsage) + kWhereUsage
+                                                : "zidaza-census " ZIDAZA_VERSION "\n",
                  output)) {
         return fail(std::string("cannot write to standard output: ") + std::strerror(errno));
       }
@@ -222,6 +231,15 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
   }
   // Caught before any temporary file exists, so that none is left behind.
   catch_stop_signals();
+  if (options.where.list != 0) {
+    const unsigned threads = options.request.threads != 0
+                                 ? options.request.threads
+                                 : std::max(1U, std::thread::hardware_concurrency());
+    const core::ExitStatus listed =
+        list_matching_seeds(options.request.first, options.request.last, options.request.settings,
+                            threads, options.where, [] { return stop_signal() != 0; });
+    return listed == core::ExitStatus::interrupted ? partial_status(stop_signal()) : listed;
+  }
   // Where the figures go is settled first: a census can take half an hour.
   const std::vector<files::FileId> inputs = input_ids(options.merge);
   std::optional<OutputFile> json_file;
@@ -250,6 +268,7 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
   } else {
     CensusRequest request = options.request;
     request.unit = form.form->unit;
+    request.where = options.where.filter;
     const auto start = std::chrono::steady_clock::now();
     CensusResult result = run_with_progress(request);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -36,6 +36,9 @@ struct Figures {
   // The last seed counted; with no seed yet, first - 1 (seeds is 0).
   std::uint32_t last = 0;
   engine::MoreUpgrades upgrades = engine::MoreUpgrades::off;
+  // The filter of the seeds counted, in its own words (core::filter_text);
+  // "" when every seed of the range is counted.
+  std::string filter;
   // Stopped before the requested range was done: `last` is where it got to.
   bool partial = false;
   std::uint64_t seeds = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "census/census_number.h"
+#include "core/seed_filter.h"
 
 namespace zidaza::census {
 namespace {
@@ -27,6 +28,10 @@ Json run_json(const Figures& figures) {
   run["last"] = figures.last;
   run["upgrades"] = upgrades_name(figures.upgrades);
   run["partial"] = figures.partial;
+  // Only a census of the seeds that pass a filter says so.
+  if (!figures.filter.empty()) {
+    run["filter"] = figures.filter;
+  }
   run["seeds"] = figures.seeds;
   run["attempts_total"] = figures.attempts_total;
   run["attempts_mean"] = summary.mean;
@@ -141,10 +146,24 @@ std::string read_run(const Json& run, Figures& figures) {
     return "\"partial\" is not true or false";
   }
   figures.partial = partial != run.end() && partial->get<bool>();
-  const std::uint64_t seeds = *last + 1 - *first;
-  if (count_field(run, "seeds", seeds) != seeds) {
+  const auto filter = run.find("filter");
+  if (filter != run.end() && (!filter->is_string() || filter->get<std::string>().empty())) {
+    return "\"filter\" is not the text of a filter";
+  }
+  figures.filter = filter != run.end() ? filter->get<std::string>() : "";
+  if (!figures.filter.empty()) {
+    const core::FilterReading reading = core::read_filter(figures.filter);
+    if (!reading.filter || core::filter_text(*reading.filter) != figures.filter) {
+      return "\"filter\" is not a filter in its own words";
+    }
+  }
+  // A run of a filter counts some of the seeds of its range, any other all.
+  const std::uint64_t range = *last + 1 - *first;
+  const auto counted_seeds = count_field(run, "seeds", range);
+  if (!counted_seeds || (figures.filter.empty() && *counted_seeds != range)) {
     return "\"seeds\" is not the number of seeds from \"first\" to \"last\"";
   }
+  const std::uint64_t seeds = *counted_seeds;
   figures.seeds = seeds;
   const auto hash = run.find("placement_hash");
   if (hash == run.end() || !hash->is_string() || hash->get<std::string>().size() != 16 ||

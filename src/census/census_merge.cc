@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "census/census_json.h"
+#include "census/census_where.h"
 #include "files/input_file.h"
 
 namespace zidaza::census {
@@ -45,14 +47,25 @@ std::string read_text(const std::string& name, std::string& text) {
   return "";
 }
 
+Merged merged_error(std::string error) {
+  Merged merged;
+  merged.error = std::move(error);
+  return merged;
+}
+
 }  // namespace
 
 Merged merge_runs(std::vector<Figures> runs) {
+  if (std::string mismatch = filter_mismatch(runs); !mismatch.empty()) {
+    return merged_error(std::move(mismatch));
+  }
   Merged merged;
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
     std::vector<Figures> same;
     for (const Figures& run : runs) {
-      if (run.upgrades == upgrades && run.seeds > 0) {
+      // A run of a filter may count no seed of a range that it covered.
+      const bool covered = run.seeds > 0 || (!run.filter.empty() && run.last >= run.first);
+      if (run.upgrades == upgrades && covered) {
         same.push_back(run);
       }
     }

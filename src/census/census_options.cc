@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "census/census_number.h"
 
@@ -139,6 +140,34 @@ std::string read_version(std::span<const char* const> /*rest*/, Options& options
   return "";
 }
 
+// --where, --list, --from and --random, by census_where's own reading: the
+// word `option` and the values after it.
+std::string read_where_word(const char* option, std::span<const char* const> rest, Options& options,
+                            std::size_t& used) {
+  std::vector<const char*> words{option};
+  words.insert(words.end(), rest.begin(), rest.end());
+  std::size_t at = 0;
+  const WhereArgument argument = read_where_option(words, at, options.where);
+  used = at;
+  return argument.error;
+}
+
+std::string read_where(std::span<const char* const> rest, Options& options, std::size_t& used) {
+  return read_where_word("--where", rest, options, used);
+}
+
+std::string read_list(std::span<const char* const> rest, Options& options, std::size_t& used) {
+  return read_where_word("--list", rest, options, used);
+}
+
+std::string read_from(std::span<const char* const> rest, Options& options, std::size_t& used) {
+  return read_where_word("--from", rest, options, used);
+}
+
+std::string read_random(std::span<const char* const> rest, Options& options, std::size_t& used) {
+  return read_where_word("--random", rest, options, used);
+}
+
 constexpr std::array kRules{
     OptionRule{"--range", Use::census_only, read_range},
     OptionRule{"--upgrades", Use::census_only, read_upgrades},
@@ -149,6 +178,11 @@ constexpr std::array kRules{
     OptionRule{"--help", Use::any, read_help},
     OptionRule{"-h", Use::any, read_help},
     OptionRule{"--version", Use::any, read_version},
+    // Refused with --merge by where_conflict, in words of their own.
+    OptionRule{"--where", Use::any, read_where},
+    OptionRule{"--list", Use::any, read_list},
+    OptionRule{"--from", Use::any, read_from},
+    OptionRule{"--random", Use::any, read_random},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "census/census_run.h"
+#include "census/census_where.h"
 
 namespace zidaza::census {
 
@@ -32,6 +33,8 @@ struct Options {
   std::vector<std::string> merge;
   std::string json;
   std::string svg;
+  // --where, --list, --from and --random.
+  WhereOptions where;
 };
 
 // What reading the command line gave: the options, or the message that

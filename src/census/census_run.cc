@@ -5,17 +5,23 @@
 #include <system_error>
 #include <thread>
 
+#include "census/census_where.h"
+
 namespace zidaza::census {
 namespace {
 
 // Counts what one thread places, for one setting at a time.
 class FigureSink final : public bulk::PlacementSink {
  public:
-  FigureSink(Figures& figures, CensusProgress& progress) : figures_(figures), progress_(progress) {}
+  FigureSink(Figures& figures, CensusProgress& progress,
+             const std::optional<core::SeedFilter>& where)
+      : figures_(figures), progress_(progress), where_(where) {}
 
   void take(std::span<const bulk::PlacedSeed> placed) override {
     for (const bulk::PlacedSeed& seed : placed) {
-      add_seed(figures_, seed);
+      if (counts(where_, seed)) {
+        add_seed(figures_, seed);
+      }
     }
     progress_.placed.fetch_add(placed.size(), std::memory_order_relaxed);
   }
@@ -23,6 +29,7 @@ class FigureSink final : public bulk::PlacementSink {
  private:
   Figures& figures_;
   CensusProgress& progress_;
+  const std::optional<core::SeedFilter>& where_;
 };
 
 }  // namespace
@@ -64,7 +71,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress) 
           const std::size_t s = static_cast<std::size_t>(item % settings);
           const std::uint64_t first = request.first + chunk * chunk_seeds;
           const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
-          FigureSink sink(per_thread[t][s], progress);
+          FigureSink sink(per_thread[t][s], progress, request.where);
           bulk::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
                             request.settings[s], sink, request.unit);
         }
@@ -88,6 +95,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress) 
     Figures& figures = result.runs[s];
     figures.first = request.first;
     figures.upgrades = request.settings[s];
+    figures.filter = request.where ? core::filter_text(*request.where) : "";
     for (unsigned t = 0; t < threads; ++t) {
       add_counts(figures, per_thread[t][s]);
     }

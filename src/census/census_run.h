@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bulk/bulk_placement.h"
 #include "census/census_figures.h"
+#include "core/seed_filter.h"
 
 namespace zidaza::census {
 
@@ -24,6 +26,8 @@ struct CensusRequest {
   bulk::VectorUnit unit = bulk::widest_vector_unit();
   // The seeds that one thread places at a time.
   std::uint32_t chunk_seeds = 1U << 16;
+  // Counts only the seeds that pass it; none counts every seed.
+  std::optional<core::SeedFilter> where;
 };
 
 // Shared with the threads while a census runs: how many placements are done,

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "census/census_text.h"
+#include "census/census_where.h"
 
 namespace zidaza::census {
 namespace {
@@ -212,9 +213,10 @@ std::string census_svg(const std::vector<Figures>& runs) {
     const int top = static_cast<int>(r) * kPanel;
     add(svg,
         "<text x=\"10\" y=\"%d\" font-size=\"15\" font-weight=\"bold\">Seeds %u to %u, "
-        "more_upgrades %s: %llu seeds%s</text>\n",
+        "more_upgrades %s: %llu seeds%s%s</text>\n",
         top + 22, figures.first, figures.last, upgrades_name(figures.upgrades),
-        static_cast<unsigned long long>(figures.seeds), figures.partial ? " (partial)" : "");
+        static_cast<unsigned long long>(figures.seeds), where_svg_text(figures).c_str(),
+        figures.partial ? " (partial)" : "");
     heat_map(svg, figures, top);
     histogram(svg, figures, top);
     sphere_bars(svg, figures, top);

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "census/census_where.h"
+
 namespace zidaza::census {
 namespace {
 
@@ -24,6 +26,9 @@ void add_run(std::string& text, const Figures& figures) {
   add(text, "Seeds %u to %u, more_upgrades %s: %s seeds%s\n", figures.first, figures.last,
       upgrades_name(figures.upgrades), with_commas(figures.seeds).c_str(),
       figures.partial ? " (PARTIAL: stopped before the end of the range)" : "");
+  if (const std::string where = where_summary_line(figures); !where.empty()) {
+    text += where + "\n";
+  }
   if (figures.seeds == 0) {
     text += "\n";
     return;
@@ -97,7 +102,9 @@ std::string summary_text(const std::vector<Figures>& runs, const KeyLocationChoi
   if (seconds > 0) {
     std::uint64_t placed = 0;
     for (const Figures& figures : runs) {
-      placed += figures.seeds;
+      // A run of a filter placed every seed of its range, not only those
+      // it counts.
+      placed += seeds_scanned(figures);
     }
     add(text, "%s placements in %.1f s: %.0f a second\n", with_commas(placed).c_str(), seconds,
         static_cast<double>(placed) / seconds);

@@ -29,6 +29,7 @@ RunSettings settle_run(std::span<const std::string_view> words, const SeedFallba
       settings.notes.emplace_back(kMoreUpgradesNote);
     } else {
       settings.seed = parse_seed(word);
+      settings.seed_text = word;
       settings.notes.push_back("Using userdefined seed: " + std::to_string(settings.seed));
     }
   }

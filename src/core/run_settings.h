@@ -42,6 +42,8 @@ SeedFallback clock_fallback();
 
 struct RunSettings {
   std::uint32_t seed = 0;
+  // The last seed argument as it was written; empty when none was given.
+  std::string seed_text;
   SeedSource seed_source = SeedSource::argument;
   SaveSeed save_seed = SaveSeed::off;
   Pretend pretend = Pretend::off;

@@ -117,6 +117,44 @@ constexpr std::int32_t count_spheres(std::span<const ItemCode, NUM_LOCATIONS> pl
   return spheres;
 }
 
+// When each key item first becomes available, and how many spheres there
+// are: what playthrough(placement) gives in new_keys and num_spheres.
+struct KeySpheres {
+  // The sphere of key_items[k] in new_keys, or NEVER_REACHED when no sphere
+  // gives it.
+  std::array<std::int8_t, NUM_KEY_ITEMS> first{};
+  std::int32_t num_spheres = 0;
+};
+
+// Returns the KeySpheres of `placement`, for a small part of playthrough's
+// work, as count_spheres counts: the key items held after a sphere are those
+// with a copy among the locations reached with the key items held before
+// it, so a key item first becomes available in the first sphere after which
+// it is held.
+constexpr KeySpheres key_spheres(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  const std::uint64_t fields = any_copy_fields(placement);
+  KeySpheres result;
+  result.first.fill(NEVER_REACHED);
+  KeyMask held = 0;
+  std::uint64_t reached = 0;
+  for (std::int32_t s = 0; s < MAX_SPHERES; ++s) {
+    const std::uint64_t now = playthrough_detail::reached_with[held];
+    if (now == reached) {
+      break;
+    }
+    reached = now;
+    const KeyMask found = keys_reached(fields, held);
+    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+      if ((found & ~held) >> k & 1U) {
+        result.first[k] = static_cast<std::int8_t>(s);
+      }
+    }
+    held |= found;
+    result.num_spheres = s + 1;
+  }
+  return result;
+}
+
 }  // namespace zidaza::engine
 
 #endif  // ZIDAZA_ENGINE_PLAYTHROUGH_H

@@ -14,6 +14,7 @@
 #include "core/image.h"
 #include "core/ips_patch.h"
 #include "core/run_settings.h"
+#include "core/spoiler_json.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/placement.h"
@@ -26,8 +27,8 @@ namespace zidaza::spoiler {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --check-code] [--ips FILE]\n"
-    "       zidaza-spoiler --image FILE [--csv | --check-code]\n"
+    "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --json | --check-code] [--ips FILE]\n"
+    "       zidaza-spoiler --image FILE [--csv | --json | --check-code]\n"
     "       zidaza-spoiler --poptracker DIR\n"
     "       zidaza-spoiler --help | --version\n"
     "Prints where every item goes in the layout that zidaza makes from the same\n"
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "reachable at the start, n + 1: once the key items of spheres 0 to n are\n"
     "held), and the playthrough the key items that each sphere makes available.\n"
     "  --csv         print CSV instead of the table and the playthrough\n"
+    "  --json        print the spoiler as JSON (format 1) instead\n"
     "  --check-code  print only the layout's check code\n"
     "  --image FILE  show the layout stored in the image FILE (a zqr*.nes that\n"
     "                someone sent) instead of a seed's\n"
@@ -49,11 +51,11 @@ constexpr const char* kUsage =
     "                what it requires\n"
     "  --help        print this text\n"
     "  --version     print the version\n"
-    "With --csv and --check-code the seed line, the check code and the other\n"
-    "notes go to standard error, so that standard output holds only what was\n"
-    "asked for.\n";
+    "With --csv, --json and --check-code the seed line, the check code and the\n"
+    "other notes go to standard error, so that standard output holds only what\n"
+    "was asked for.\n";
 
-enum class Form { table, csv, check_code };
+enum class Form { table, csv, json, check_code };
 
 struct Settings {
   Form form = Form::table;
@@ -72,7 +74,9 @@ struct Settings {
 
 void set_form(Settings& settings, Form form) {
   if (settings.form != Form::table && settings.form != form && settings.usage_error.empty()) {
-    settings.usage_error = "choose one of --csv and --check-code";
+    settings.usage_error = settings.form == Form::json || form == Form::json
+                               ? "choose one of --csv, --json and --check-code"
+                               : "choose one of --csv and --check-code";
   }
   settings.form = form;
 }
@@ -90,6 +94,8 @@ Settings read_arguments(std::span<const char* const> args) {
       file = nullptr;
     } else if (word == "--csv") {
       set_form(settings, Form::csv);
+    } else if (word == "--json") {
+      set_form(settings, Form::json);
     } else if (word == "--check-code") {
       set_form(settings, Form::check_code);
     } else if (word == "--help") {
@@ -138,6 +144,8 @@ Settings read_arguments(std::span<const char* const> args) {
 struct Layout {
   engine::Placement placement{};
   std::vector<std::string> notes;
+  // The run that made the layout; none for an image's.
+  std::optional<core::RunSettings> run;
 };
 
 // Reads the layout stored in the image at `path`; returns why not on failure.
@@ -174,6 +182,7 @@ Layout layout_of_seed(std::span<const std::string_view> words) {
   }
   layout.placement = engine::placement_for_seed(run.seed, run.more_upgrades);
   layout.notes.push_back(run.seed_line);
+  layout.run = run;
   return layout;
 }
 
@@ -292,6 +301,10 @@ core::ExitStatus run(std::span<const char* const> args, StandardOutput output) {
   switch (settings.form) {
     case Form::csv:
       body = format_csv(layout.placement);
+      break;
+    case Form::json:
+      body = layout.run ? core::seed_spoiler_json(*layout.run, layout.placement)
+                        : core::image_spoiler_json(*settings.image_path, layout.placement);
       break;
     case Form::check_code:
       body = check_code + "\n";

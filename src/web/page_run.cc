@@ -5,8 +5,10 @@
 #include "core/image.h"
 #include "core/ips_patch.h"
 #include "core/playthrough_text.h"
+#include "core/race_line.h"
 #include "core/run_settings.h"
 #include "core/seed.h"
+#include "core/spoiler_json.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
@@ -83,9 +85,7 @@ bool image_size_accepted(std::int64_t size) {
 
 std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
                       std::uint32_t check_code) {
-  return "zidaza " + decimal(core::signed_seed(seed)) +
-         (more_upgrades == engine::MoreUpgrades::on ? " u" : "") + ", check code " +
-         core::check_code_text(check_code);
+  return core::race_line(seed, more_upgrades, check_code);
 }
 
 std::string patch_name(std::string_view output_name) {
@@ -94,6 +94,14 @@ std::string patch_name(std::string_view output_name) {
     name.resize(name.size() - 4);
   }
   return name + ".ips";
+}
+
+std::string spoiler_name(std::string_view output_name) {
+  std::string name(output_name);
+  if (name.ends_with(".nes")) {
+    name.resize(name.size() - 4);
+  }
+  return name + ".spoiler.json";
 }
 
 std::string seed_note(std::string_view seed_text) {
@@ -128,10 +136,11 @@ std::string seed_note(std::string_view seed_text) {
 
 namespace {
 
-// The run of run_page, which also makes `patch` when the image is
-// randomized.
+// The run of run_page, which also makes the patch and the JSON spoiler of
+// `made` when the image is randomized.
 std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
-                           const PageSettings& settings, std::vector<unsigned char>& patch) {
+                           const PageSettings& settings, PageResult& made) {
+  std::vector<unsigned char>& patch = made.patch;
   const std::string expected_size = decimal(core::EXPECTED_IMAGE_SIZE);
   const core::ImageSize kind = core::classify_image_size(size);
   std::vector<std::string> messages;
@@ -187,6 +196,12 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   patch = core::ips_patch(image, placement);
   core::patch_image(image, engine::rom_offset, placement);
   const std::uint32_t check_code = engine::check_code(placement);
+  // The seed as given is the box's text, without the blank put in front.
+  core::RunSettings given = run;
+  if (!given.seed_text.empty()) {
+    given.seed_text = std::string(settings.seed_text);
+  }
+  made.spoiler_json = core::seed_spoiler_json(given, placement);
 
   std::string out = "{\"ok\":true,";
   append_messages(out, messages);
@@ -204,6 +219,8 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");
   append_json_string(out, patch_name(run.output_name));
+  out.append(",\"spoilerName\":");
+  append_json_string(out, spoiler_name(run.output_name));
   out.append(",\"playthroughHeading\":");
   append_json_string(out, core::kPlaythroughHeading);
   out.append(",\"playthrough\":");
@@ -223,7 +240,7 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings) {
   PageResult result;
-  result.report = randomize_into(size, image, settings, result.patch);
+  result.report = randomize_into(size, image, settings, result);
   return result;
 }
 

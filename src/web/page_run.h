@@ -33,6 +33,9 @@ struct PageSettings {
 struct PageResult {
   std::string report;
   std::vector<unsigned char> patch;
+  // When the image was randomized, the spoiler as zidaza-spoiler --json
+  // writes it (core::seed_spoiler_json).
+  std::string spoiler_json;
 };
 
 // Returns true when an image of `size` bytes can be randomized: larger than
@@ -49,7 +52,8 @@ bool image_size_accepted(std::int64_t size);
 // core::looks_headerless), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
 // line shows it), "moreUpgrades", "raceLine" (race_line), "patchName"
-// (patch_name of the output's name), "playthroughHeading" and
+// (patch_name of the output's name), "spoilerName" (spoiler_name of it),
+// "playthroughHeading" and
 // "playthrough" (core::playthrough_lines), "hints" (append_hints of the
 // placement's hints), "columns" (the spoiler's
 // columns in order, each with its "name", "number" (true for a number
@@ -67,6 +71,10 @@ std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
 // The patch's file name for the output named `output_name`: its ".nes"
 // becomes ".ips" ("zqr42.nes" gives "zqr42.ips").
 std::string patch_name(std::string_view output_name);
+
+// The JSON spoiler's file name for the output named `output_name`: its
+// ".nes" becomes ".spoiler.json" ("zqr42.nes" gives "zqr42.spoiler.json").
+std::string spoiler_name(std::string_view output_name);
 
 // How the seed box's text is read, when that is not plain to see: "" for an
 // empty box or a plain decimal number, otherwise a sentence such as "Read as

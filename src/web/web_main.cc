@@ -20,6 +20,7 @@ std::unique_ptr<unsigned char[]> image_buffer;
 std::int64_t image_size = 0;
 std::string report;
 std::vector<unsigned char> patch;
+std::string spoiler_json;
 std::string note;
 std::string tracker;
 
@@ -58,12 +59,16 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_randomize(const char* seed_text, int mor
       zidaza::web::run_page(image_size, {image_buffer.get(), held}, settings);
   report = std::move(result.report);
   patch = std::move(result.patch);
+  spoiler_json = std::move(result.spoiler_json);
   return report.c_str();
 }
 
 // Returns the start of the last run's IPS patch, and its length.
 EMSCRIPTEN_KEEPALIVE const unsigned char* zidaza_patch() { return patch.data(); }
 EMSCRIPTEN_KEEPALIVE int zidaza_patch_size() { return static_cast<int>(patch.size()); }
+
+// Returns the last run's spoiler as JSON, "" when it made none.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_spoiler_json() { return spoiler_json.c_str(); }
 
 // Returns how the seed box's text `seed_text` is read, "" when that is plain.
 EMSCRIPTEN_KEEPALIVE const char* zidaza_seed_note(const char* seed_text) {

@@ -204,7 +204,7 @@ TEST(CensusCommand, UsageVersionAndTheWholeSpace) {
   }
   const Shown help = census(dir, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, kUsage);
+  EXPECT_EQ(help.out, std::string(kUsage) + kWhereUsage);
   const Shown version = census(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("zidaza-census ", 0), 0U) << version.out;

@@ -22,6 +22,7 @@ import { check, expect, report } from '../support/checks.mjs';
 import { form_checks } from './form_checks.mjs';
 import { racing_checks } from './racing_checks.mjs';
 import { tracker_checks } from './tracker_checks.mjs';
+import { finder_checks } from './finder_checks.mjs';
 
 const SKIPPED = 77;
 const required = process.env.ZIDAZA_WEB_REQUIRED === '1';
@@ -449,6 +450,9 @@ try {
   // its layouts: in tracker_checks.mjs.
   await tracker_checks({ page, page_url, check, expect, open_page, give_file, run_page, make_image,
     options, pinned });
+
+  // Find a seed, and the JSON spoiler: in finder_checks.mjs.
+  await finder_checks({ page, page_url, check, expect, open_page, run_page, make_image, options });
 
   await check('no request leaves the page, and no script error or policy violation', async () => {
     const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));

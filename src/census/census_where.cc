@@ -1,0 +1,318 @@
+#include "census/census_where.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "census/census_number.h"
+#include "census/census_text.h"
+#include "core/race_line.h"
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
+#include "engine/playthrough.h"
+
+namespace zidaza::census {
+namespace {
+
+// The most seeds --list prints.
+constexpr std::uint64_t kMostListed = 1000000;
+
+std::string filter_words(const std::optional<core::SeedFilter>& filter) {
+  return filter ? core::filter_text(*filter) : "";
+}
+
+// Keeps the placed seeds that pass the filter, in the order given.
+class ListSink final : public bulk::PlacementSink {
+ public:
+  ListSink(const std::optional<core::SeedFilter>& filter, std::vector<ListedSeed>& found)
+      : filter_(filter), found_(found) {}
+
+  void take(std::span<const bulk::PlacedSeed> placed) override {
+    for (const bulk::PlacedSeed& seed : placed) {
+      if (counts(filter_, seed)) {
+        found_.push_back({seed.seed, seed.attempts, seed.placement});
+      }
+    }
+  }
+
+ private:
+  const std::optional<core::SeedFilter>& filter_;
+  std::vector<ListedSeed>& found_;
+};
+
+// One stretch of seeds that a list scans in order, both ends included.
+struct Stretch {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+};
+
+}  // namespace
+
+const char* const kWhereUsage =
+    "Seeds with a property:\n"
+    "       zidaza-census --where FILTER [--range FIRST LAST] [--upgrades ...] [--json FILE]\n"
+    "       zidaza-census --list N [--where FILTER] [--from SEED | --random] [--range ...]\n"
+    "--where counts only the seeds that pass FILTER, conditions separated by commas,\n"
+    "all of which must hold: spheres=5 (also >=, <=), attempts>=300 (also =, <=),\n"
+    "7@26 (item 7 at location 26), 7@g3 (item 7 in group 3), 0:s2 (key item 0 first\n"
+    "available in sphere 2), code=17A4A444 (the check code), each of them after !\n"
+    "for not. --list N prints the first N seeds of the range that pass, from the\n"
+    "first seed, from SEED, or from a random seed, wrapping around to the start.\n";
+
+WhereArgument read_where_option(std::span<const char* const> args, std::size_t& i,
+                                WhereOptions& options) {
+  const std::string option = args[i];
+  const bool has_value = i + 1 < args.size();
+  WhereArgument argument;
+  argument.taken = true;
+  if (option == "--where") {
+    if (!has_value) {
+      argument.error = "--where needs a filter, such as spheres=5,7@g3";
+      return argument;
+    }
+    const std::string text = args[++i];
+    core::FilterReading reading = core::read_filter(text);
+    if (!reading.filter) {
+      argument.error = "--where: " + core::filter_error_message(text, reading.error);
+      return argument;
+    }
+    options.filter = std::move(reading.filter);
+  } else if (option == "--list") {
+    const auto list = has_value ? read_decimal(args[i + 1], 1, kMostListed) : std::nullopt;
+    if (!list) {
+      argument.error = "--list needs a number of seeds from 1 to " + with_commas(kMostListed);
+      return argument;
+    }
+    options.list = *list;
+    ++i;
+  } else if (option == "--from") {
+    const auto from = has_value ? read_decimal(args[i + 1], 1, 0xFFFFFFFFU) : std::nullopt;
+    if (!from) {
+      argument.error = "--from needs a seed from 1 to 4294967295";
+      return argument;
+    }
+    options.from = static_cast<std::uint32_t>(*from);
+    ++i;
+  } else if (option == "--random") {
+    options.random = true;
+  } else {
+    argument.taken = false;
+  }
+  return argument;
+}
+
+std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
+                           bool merge, bool files) {
+  if ((options.from || options.random) && options.list == 0) {
+    return "--from and --random choose where --list starts, and go only with it";
+  }
+  if (options.from && options.random) {
+    return "choose one of --from and --random";
+  }
+  if (options.from && (*options.from < first || *options.from > last)) {
+    return "--from " + std::to_string(*options.from) + " lies outside the range " +
+           std::to_string(first) + " to " + std::to_string(last);
+  }
+  if (merge && (options.filter || options.list != 0)) {
+    return "--where and --list scan seeds and cannot go with --merge, whose files say their own "
+           "filter";
+  }
+  if (files && options.list != 0) {
+    return "--list prints its seeds and writes no --json or --svg file";
+  }
+  return "";
+}
+
+std::string where_text(const WhereOptions& options) { return filter_words(options.filter); }
+
+bool counts(const std::optional<core::SeedFilter>& filter, const bulk::PlacedSeed& placed) {
+  return !filter || core::filter_passes(*filter, placed.placement, placed.attempts);
+}
+
+std::string filter_mismatch(const std::vector<Figures>& runs) {
+  for (const Figures& run : runs) {
+    if (run.filter != runs.front().filter) {
+      const auto name = [](const std::string& filter) {
+        return filter.empty() ? std::string("of every seed") : "where " + filter;
+      };
+      return "the census files count different seeds: a run " + name(runs.front().filter) +
+             " and a run " + name(run.filter) + "; only runs of the same filter add up";
+    }
+  }
+  return "";
+}
+
+std::string where_svg_text(const Figures& figures) {
+  if (figures.filter.empty()) {
+    return "";
+  }
+  std::string text = " where ";
+  for (const char c : figures.filter) {
+    text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  }
+  return text;
+}
+
+std::uint64_t seeds_scanned(const Figures& figures) {
+  return std::uint64_t{figures.last} + 1 - figures.first;
+}
+
+std::string where_summary_line(const Figures& figures) {
+  if (figures.filter.empty()) {
+    return "";
+  }
+  const std::uint64_t scanned = seeds_scanned(figures);
+  char share[32] = "";
+  if (scanned > 0) {
+    std::snprintf(share, sizeof share, " (%.3f in 100)",
+                  100.0 * static_cast<double>(figures.seeds) / static_cast<double>(scanned));
+  }
+  return "  where " + figures.filter + ": " + with_commas(figures.seeds) + " of the " +
+         with_commas(scanned) + " seeds of the range pass" + share +
+         "; the figures below are theirs";
+}
+
+std::uint32_t list_start(const WhereOptions& options, std::uint32_t first, std::uint32_t last) {
+  if (options.from) {
+    return *options.from;
+  }
+  if (options.random) {
+    std::random_device device;
+    std::mt19937_64 generator(std::uint64_t{device()} << 32 | device());
+    return static_cast<std::uint32_t>(
+        std::uniform_int_distribution<std::uint64_t>(first, last)(generator));
+  }
+  return first;
+}
+
+ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t start,
+                      engine::MoreUpgrades upgrades, const std::optional<core::SeedFilter>& filter,
+                      std::uint64_t wanted, unsigned threads, bulk::VectorUnit unit,
+                      const std::function<bool()>& stop,
+                      const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+  ListResult result;
+  result.upgrades = upgrades;
+  result.start = start;
+  std::vector<Stretch> stretches = {{start, last}};
+  if (start > first) {
+    stretches.push_back({first, std::uint64_t{start} - 1});
+  }
+  threads = std::max(1U, threads);
+  // Rounds start small, so that a common property is found at once, and
+  // grow, so that a rare one keeps every thread busy.
+  std::uint64_t chunk = 1024;
+  constexpr std::uint64_t kLargestChunk = 1U << 16;
+  for (const Stretch& stretch : stretches) {
+    std::uint64_t next = stretch.first;
+    while (next <= stretch.last) {
+      if (stop()) {
+        result.interrupted = true;
+        return result;
+      }
+      // The chunks of one round, in scan order, one per thread.
+      std::vector<Stretch> round;
+      for (unsigned t = 0; t < threads && next <= stretch.last; ++t) {
+        const std::uint64_t end = std::min(next + chunk - 1, stretch.last);
+        round.push_back({next, end});
+        next = end + 1;
+      }
+      std::vector<std::vector<ListedSeed>> found(round.size());
+      std::vector<std::thread> workers;
+      workers.reserve(round.size());
+      for (std::size_t t = 0; t < round.size(); ++t) {
+        workers.emplace_back([&, t] {
+          ListSink sink(filter, found[t]);
+          bulk::place_seeds(static_cast<std::uint32_t>(round[t].first),
+                            static_cast<std::uint32_t>(round[t].last), upgrades, sink, unit);
+          // The bulk engine hands seeds over in no particular order.
+          std::sort(found[t].begin(), found[t].end(),
+                    [](const ListedSeed& a, const ListedSeed& b) { return a.seed < b.seed; });
+        });
+      }
+      for (std::thread& worker : workers) {
+        worker.join();
+      }
+      for (std::size_t t = 0; t < round.size(); ++t) {
+        for (const ListedSeed& seed : found[t]) {
+          result.found.push_back(seed);
+          if (result.found.size() == wanted) {
+            // Counted up to the seed that made the list whole.
+            result.scanned += seed.seed - round[t].first + 1;
+            return result;
+          }
+        }
+        result.scanned += round[t].last - round[t].first + 1;
+      }
+      progress(result.scanned, result.found.size());
+      chunk = std::min(chunk * 2, kLargestChunk);
+    }
+  }
+  return result;
+}
+
+std::string list_text(const ListResult& result, std::uint32_t first, std::uint32_t last,
+                      const WhereOptions& options) {
+  const std::string where =
+      options.filter ? "where " + core::filter_text(*options.filter) : std::string("every seed");
+  std::string text = "Seeds " + std::to_string(first) + " to " + std::to_string(last) +
+                     ", more_upgrades " + upgrades_name(result.upgrades) + ", " + where +
+                     ", from seed " + std::to_string(result.start) + ": the first " +
+                     with_commas(options.list) + " that pass\n";
+  text += "      seed  options  check code  spheres  race line\n";
+  for (const ListedSeed& seed : result.found) {
+    const std::uint32_t code = engine::check_code(seed.placement);
+    char line[160];
+    std::snprintf(line, sizeof line, "%10" PRIu32 "  %-7s  %-10s  %7d  ", seed.seed,
+                  result.upgrades == engine::MoreUpgrades::on ? "u" : "-",
+                  core::check_code_text(code).c_str(), engine::count_spheres(seed.placement));
+    text += line + core::race_line(seed.seed, result.upgrades, code) + "\n";
+  }
+  if (result.interrupted) {
+    text += "Stopped after " + with_commas(result.scanned) + " seeds, with " +
+            with_commas(result.found.size()) + " found.\n";
+  } else if (result.found.size() < options.list) {
+    text += "No other seed of the range passes: " + with_commas(result.found.size()) + " of " +
+            with_commas(result.scanned) + ".\n";
+  }
+  return text;
+}
+
+core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
+                                     const std::vector<engine::MoreUpgrades>& settings,
+                                     unsigned threads, const WhereOptions& options,
+                                     const std::function<bool()>& stop) {
+  const std::uint32_t start = list_start(options, first, last);
+  const bool show = isatty(STDERR_FILENO) == 1;
+  const char* separator = "";
+  for (const engine::MoreUpgrades upgrades : settings) {
+    const ListResult result = list_seeds(
+        first, last, start, upgrades, options.filter, options.list, threads,
+        bulk::widest_vector_unit(), stop, [show](std::uint64_t scanned, std::uint64_t found) {
+          if (show) {
+            std::fprintf(stderr, "\r%s seeds looked at, %s found   ", with_commas(scanned).c_str(),
+                         with_commas(found).c_str());
+          }
+        });
+    if (show) {
+      std::fprintf(stderr, "\r\033[K");
+    }
+    std::printf("%s%s", separator, list_text(result, first, last, options).c_str());
+    separator = "\n";
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "zidaza-census: cannot write the list: %s\n", std::strerror(errno));
+      return core::ExitStatus::failure;
+    }
+    if (result.interrupted) {
+      return core::ExitStatus::interrupted;
+    }
+  }
+  return core::ExitStatus::success;
+}
+
+}  // namespace zidaza::census

@@ -1,0 +1,132 @@
+// The census of the seeds that pass a filter (--where), and the list of the
+// first seeds of a range that pass it (--list, --from, --random), for
+// organisers who want a seed with a given property.
+#ifndef ZIDAZA_CENSUS_CENSUS_WHERE_H
+#define ZIDAZA_CENSUS_CENSUS_WHERE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bulk/bulk_placement.h"
+#include "census/census_figures.h"
+#include "core/exit_status.h"
+#include "core/seed_filter.h"
+#include "engine/placement.h"
+
+namespace zidaza::census {
+
+// What --where, --list, --from and --random ask for.
+struct WhereOptions {
+  // --where: the filter; none counts every seed.
+  std::optional<core::SeedFilter> filter;
+  // --list: how many seeds to list; 0 for a census.
+  std::uint64_t list = 0;
+  // --from: the seed the list starts at.
+  std::optional<std::uint32_t> from;
+  // --random: the list starts at a random seed of the range.
+  bool random = false;
+};
+
+// What read_where_option made of the argument at `i`.
+struct WhereArgument {
+  // The argument is one of --where, --list, --from and --random.
+  bool taken = false;
+  // Why its value cannot be read; "" when it can.
+  std::string error;
+};
+
+// Reads the argument args[i] when it is one of this file's options, moving
+// `i` onto its value.
+WhereArgument read_where_option(std::span<const char* const> args, std::size_t& i,
+                                WhereOptions& options);
+
+// Why the options cannot go together with a census of `first` to `last`
+// (or a merge, or files), or "".
+std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
+                           bool merge, bool files);
+
+// The usage lines of these options.
+extern const char* const kWhereUsage;
+
+// The canonical text of the filter, "" with none: what a census file and
+// its summary say of it.
+std::string where_text(const WhereOptions& options);
+
+// Whether a placed seed counts in a census of `filter` (every seed with
+// none).
+bool counts(const std::optional<core::SeedFilter>& filter, const bulk::PlacedSeed& placed);
+
+// Why census runs read from files cannot be merged because their filters
+// differ, or "".
+std::string filter_mismatch(const std::vector<Figures>& runs);
+
+// The line that a census summary gives under a run of a filter: "  where
+// spheres=5: 1,234 of the 1,000,000 seeds of the range pass (0.123 in
+// 100)"; "" for a run of every seed.
+std::string where_summary_line(const Figures& figures);
+
+// What the SVG's heading of a run says of its filter, escaped for XML:
+// " where spheres&gt;=4", or "" for a run of every seed.
+std::string where_svg_text(const Figures& figures);
+
+// How many seeds a run looked at: its whole range so far.
+std::uint64_t seeds_scanned(const Figures& figures);
+
+// A seed that the list found.
+struct ListedSeed {
+  std::uint32_t seed = 0;
+  std::int32_t attempts = 0;
+  engine::Placement placement{};
+};
+
+// What a list scan gave for one setting.
+struct ListResult {
+  engine::MoreUpgrades upgrades = engine::MoreUpgrades::off;
+  std::uint32_t start = 0;
+  // The seeds found, in scan order: from `start` up to the end of the
+  // range, then from its beginning.
+  std::vector<ListedSeed> found;
+  std::uint64_t scanned = 0;
+  // Stopped before it found enough or reached the whole range.
+  bool interrupted = false;
+};
+
+// A list scan over `first` to `last` for `upgrades`: the first `wanted`
+// seeds that pass `filter`, starting at `start` (within the range) and
+// wrapping around, on `threads` threads; stops early once `wanted` are
+// found, or when `stop()` says so (asked between rounds of a few
+// milliseconds). `progress(scanned, found)` is told between rounds.
+ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t start,
+                      engine::MoreUpgrades upgrades, const std::optional<core::SeedFilter>& filter,
+                      std::uint64_t wanted, unsigned threads, bulk::VectorUnit unit,
+                      const std::function<bool()>& stop,
+                      const std::function<void(std::uint64_t, std::uint64_t)>& progress);
+
+// The seed a list starts at: --from, a random seed of the range with
+// --random, else `first`.
+std::uint32_t list_start(const WhereOptions& options, std::uint32_t first, std::uint32_t last);
+
+// The list as printed: a heading line, a line of column names, then one line
+// per seed: the seed, its options ("u" or "-"), its check code, its
+// spheres and its race line; and, when fewer were found than asked for, a
+// line that says why.
+std::string list_text(const ListResult& result, std::uint32_t first, std::uint32_t last,
+                      const WhereOptions& options);
+
+// --list: prints the list of each setting of `settings` as it is settled,
+// with a progress line on standard error when it is a terminal. Returns
+// core::ExitStatus::interrupted when `stop()` ended it, failure when standard
+// output could not be written.
+core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
+                                     const std::vector<engine::MoreUpgrades>& settings,
+                                     unsigned threads, const WhereOptions& options,
+                                     const std::function<bool()>& stop);
+
+}  // namespace zidaza::census
+
+#endif  // ZIDAZA_CENSUS_CENSUS_WHERE_H

@@ -1,0 +1,344 @@
+#include "core/seed_filter.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
+#include "engine/playthrough.h"
+
+namespace zidaza::core {
+namespace {
+
+constexpr std::string_view kKinds =
+    "a condition is spheres=N (or >=, <=), attempts=N (or >=, <=), C@L (item C at location L), "
+    "C@gG (item C in group G), K:sS (key item K first available in sphere S) or code=X, each "
+    "of them may follow !";
+
+// Whether some location can ever hold `code`: a starting code or an upgrade.
+constexpr bool code_occurs(std::uint32_t code) {
+  const auto in = [code](const auto& codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  };
+  return in(engine::starting_items) || in(engine::upgrade_pool);
+}
+
+// The codes that occur, for the message: "0, 1, 2, 3, 5, 6, 7, 8, 9".
+std::string occurring_codes() {
+  std::string codes;
+  for (std::uint32_t code = 0; code <= 0xFF; ++code) {
+    if (code_occurs(code)) {
+      codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+    }
+  }
+  return codes;
+}
+
+bool is_key_item(std::uint32_t code) {
+  return std::find(engine::key_items.begin(), engine::key_items.end(), code) !=
+         engine::key_items.end();
+}
+
+// Reads the decimal digits at the front of `rest`, taking them off; nullopt
+// when there are none or the number has more than ten digits or is above
+// 2^32 - 1.
+std::optional<std::uint32_t> take_number(std::string_view& rest) {
+  std::size_t digits = 0;
+  std::uint64_t value = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+    value = value * 10 + static_cast<std::uint64_t>(rest[digits] - '0');
+    if (value > 0xFFFFFFFFU) {
+      return std::nullopt;
+    }
+    ++digits;
+  }
+  if (digits == 0) {
+    return std::nullopt;
+  }
+  rest.remove_prefix(digits);
+  return static_cast<std::uint32_t>(value);
+}
+
+// Takes `prefix` off the front of `rest` when it is there.
+bool take(std::string_view& rest, std::string_view prefix) {
+  if (!rest.starts_with(prefix)) {
+    return false;
+  }
+  rest.remove_prefix(prefix.size());
+  return true;
+}
+
+std::optional<Comparison> take_comparison(std::string_view& rest) {
+  if (take(rest, ">=")) {
+    return Comparison::at_least;
+  }
+  if (take(rest, "<=")) {
+    return Comparison::at_most;
+  }
+  if (take(rest, "=")) {
+    return Comparison::equal;
+  }
+  return std::nullopt;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+// Reads one condition, already without the blanks around it; "" or why not.
+std::string read_condition(std::string_view word, Condition& condition) {
+  std::string_view rest = word;
+  condition.negated = take(rest, "!");
+  for (const auto& [name, kind, most] :
+       {std::tuple{std::string_view("spheres"), ConditionKind::spheres,
+                   std::uint32_t{engine::MAX_SPHERES}},
+        std::tuple{std::string_view("attempts"), ConditionKind::attempts,
+                   std::uint32_t{0x7FFFFFFF}}}) {
+    if (!take(rest, name)) {
+      continue;
+    }
+    condition.kind = kind;
+    const std::optional<Comparison> comparison = take_comparison(rest);
+    const std::optional<std::uint32_t> number = take_number(rest);
+    if (!comparison || !number || !rest.empty()) {
+      return std::string(name) + " is followed by =, >= or <= and a whole number";
+    }
+    if (*number > most) {
+      return std::string(name) + " can be at most " + std::to_string(most);
+    }
+    condition.comparison = *comparison;
+    condition.number = *number;
+    return "";
+  }
+  if (take(rest, "code")) {
+    condition.kind = ConditionKind::check_code;
+    if (!take(rest, "=") || rest.size() != 8 ||
+        !std::all_of(rest.begin(), rest.end(), [](char c) { return hex_digit(c) >= 0; })) {
+      return "code is followed by = and the eight hexadecimal digits of a check code";
+    }
+    for (const char c : rest) {
+      condition.number = condition.number << 4 | static_cast<std::uint32_t>(hex_digit(c));
+    }
+    return "";
+  }
+  const std::optional<std::uint32_t> item = take_number(rest);
+  if (!item || (!rest.starts_with("@") && !rest.starts_with(":"))) {
+    return std::string(kKinds);
+  }
+  if (!code_occurs(*item)) {
+    return "no location ever holds item code " + std::to_string(*item) + "; the codes are " +
+           occurring_codes();
+  }
+  condition.item = static_cast<engine::ItemCode>(*item);
+  if (take(rest, ":")) {
+    condition.kind = ConditionKind::key_sphere;
+    const bool sphere_word = take(rest, "s");
+    const std::optional<std::uint32_t> sphere = take_number(rest);
+    if (!sphere_word || !sphere || !rest.empty() || *sphere >= engine::MAX_SPHERES) {
+      return "a key item's sphere is written :s and a number from 0 to " +
+             std::to_string(engine::MAX_SPHERES - 1);
+    }
+    if (!is_key_item(*item)) {
+      return "item code " + std::to_string(*item) + " is no key item; the key items are 0, 1, 7, 9";
+    }
+    condition.number = *sphere;
+    return "";
+  }
+  take(rest, "@");
+  if (take(rest, "g")) {
+    condition.kind = ConditionKind::item_in_group;
+    const std::optional<std::uint32_t> group = take_number(rest);
+    if (!group || !rest.empty() || *group < 1 || *group > NUM_GROUPS) {
+      return "a group is written g and a number from 1 to " + std::to_string(NUM_GROUPS);
+    }
+    condition.number = *group;
+    return "";
+  }
+  condition.kind = ConditionKind::item_at;
+  const std::optional<std::uint32_t> location = take_number(rest);
+  if (!location || !rest.empty() || *location >= engine::NUM_LOCATIONS) {
+    return "a location is a number from 0 to " + std::to_string(engine::NUM_LOCATIONS - 1) +
+           ", or a group g1 to g" + std::to_string(NUM_GROUPS);
+  }
+  condition.number = *location;
+  return "";
+}
+
+// The index k of key_items[k] == code, a key item.
+std::size_t key_index(engine::ItemCode code) {
+  return static_cast<std::size_t>(
+      std::find(engine::key_items.begin(), engine::key_items.end(), code) -
+      engine::key_items.begin());
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool compare(std::uint32_t value, Comparison comparison, std::uint32_t number) {
+  switch (comparison) {
+    case Comparison::at_least:
+      return value >= number;
+    case Comparison::at_most:
+      return value <= number;
+    case Comparison::equal:
+      break;
+  }
+  return value == number;
+}
+
+const char* comparison_text(Comparison comparison) {
+  switch (comparison) {
+    case Comparison::at_least:
+      return ">=";
+    case Comparison::at_most:
+      return "<=";
+    case Comparison::equal:
+      break;
+  }
+  return "=";
+}
+
+}  // namespace
+
+FilterReading read_filter(std::string_view text) {
+  FilterReading reading;
+  SeedFilter filter;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    std::size_t first = start;
+    std::size_t end = comma;
+    while (first < end && is_blank(text[first])) {
+      ++first;
+    }
+    while (end > first && is_blank(text[end - 1])) {
+      --end;
+    }
+    Condition condition;
+    const std::string why = first == end
+                                ? "an empty condition; " + std::string(kKinds)
+                                : read_condition(text.substr(first, end - first), condition);
+    if (!why.empty()) {
+      reading.error = {first, end - first, why};
+      return reading;
+    }
+    filter.conditions.push_back(condition);
+    if (comma == text.size()) {
+      break;
+    }
+    start = comma + 1;
+  }
+  reading.filter = std::move(filter);
+  return reading;
+}
+
+std::string filter_error_message(std::string_view text, const FilterError& error) {
+  std::string message = "cannot read the filter word \"";
+  message.append(text.substr(std::min(error.at, text.size()), error.length));
+  message += "\": " + error.why + "\n  ";
+  std::string marks = "  ";
+  // A tab stays a tab under itself, so that the carets line up.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    message.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    if (i < error.at) {
+      marks.push_back(c == '\t' ? '\t' : ' ');
+    }
+  }
+  marks.append(std::max<std::size_t>(error.length, 1), '^');
+  return message + "\n" + marks;
+}
+
+std::string filter_text(const SeedFilter& filter) {
+  std::string text;
+  for (const Condition& condition : filter.conditions) {
+    text += text.empty() ? "" : ",";
+    text += condition.negated ? "!" : "";
+    const std::string number = std::to_string(condition.number);
+    const std::string item = std::to_string(condition.item);
+    switch (condition.kind) {
+      case ConditionKind::spheres:
+        text += std::string("spheres") + comparison_text(condition.comparison) + number;
+        break;
+      case ConditionKind::attempts:
+        text += std::string("attempts") + comparison_text(condition.comparison) + number;
+        break;
+      case ConditionKind::item_at:
+        text += item + "@" + number;
+        break;
+      case ConditionKind::item_in_group:
+        text += item + "@g" + number;
+        break;
+      case ConditionKind::key_sphere:
+        text += item + ":s" + number;
+        break;
+      case ConditionKind::check_code:
+        text += "code=" + check_code_text(condition.number);
+        break;
+    }
+  }
+  return text;
+}
+
+bool filter_passes(const SeedFilter& filter,
+                   std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
+                   std::int32_t attempts) {
+  // The spheres and the key items' spheres are worked out once, and only
+  // when a condition looks at them: most filters need neither.
+  std::optional<engine::KeySpheres> spheres;
+  std::optional<std::int32_t> num_spheres;
+  for (const Condition& condition : filter.conditions) {
+    bool holds = false;
+    switch (condition.kind) {
+      case ConditionKind::spheres:
+        if (!num_spheres) {
+          num_spheres = spheres ? spheres->num_spheres : engine::count_spheres(placement);
+        }
+        holds = compare(static_cast<std::uint32_t>(*num_spheres), condition.comparison,
+                        condition.number);
+        break;
+      case ConditionKind::attempts:
+        holds = compare(static_cast<std::uint32_t>(std::max(attempts, 0)), condition.comparison,
+                        condition.number);
+        break;
+      case ConditionKind::item_at:
+        holds = placement[condition.number] == condition.item;
+        break;
+      case ConditionKind::item_in_group: {
+        const auto g = static_cast<std::size_t>(condition.number);
+        const std::size_t first = static_cast<std::size_t>(group_first_location[g - 1]);
+        const std::size_t end = g < NUM_GROUPS ? static_cast<std::size_t>(group_first_location[g])
+                                               : std::size_t{engine::NUM_LOCATIONS};
+        holds = std::find(placement.begin() + static_cast<std::ptrdiff_t>(first),
+                          placement.begin() + static_cast<std::ptrdiff_t>(end),
+                          condition.item) != placement.begin() + static_cast<std::ptrdiff_t>(end);
+        break;
+      }
+      case ConditionKind::key_sphere:
+        if (!spheres) {
+          spheres = engine::key_spheres(placement);
+        }
+        holds =
+            spheres->first[key_index(condition.item)] == static_cast<std::int8_t>(condition.number);
+        break;
+      case ConditionKind::check_code:
+        holds = engine::check_code(placement) == condition.number;
+        break;
+    }
+    if (holds == condition.negated) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zidaza::core

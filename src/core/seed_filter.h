@@ -1,0 +1,86 @@
+// A seed filter: a list of conditions on a seed's run, all of which must
+// hold, read from one text that every front end takes the same way, such as
+// "spheres>=4,7@g3,!9@4,0:s2". The conditions:
+//   spheres=N, spheres>=N, spheres<=N  the playthrough's number of spheres
+//   attempts=N, attempts>=N, attempts<=N  the placement attempts the run made
+//   C@L      item code C stands at location L (0 to 36)
+//   C@gG     some copy of item code C stands in group G (1 to 4)
+//   K:sS     key item K (0, 1, 7 or 9) first becomes available in sphere S
+//   code=X   the layout's check code is X (eight hexadecimal digits)
+// and any of them after "!": the condition does not hold.
+#ifndef ZIDAZA_CORE_SEED_FILTER_H
+#define ZIDAZA_CORE_SEED_FILTER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/location_table.h"
+
+namespace zidaza::core {
+
+// What a condition looks at.
+enum class ConditionKind { spheres, attempts, item_at, item_in_group, key_sphere, check_code };
+
+// How a number is compared: =, >= or <=.
+enum class Comparison { equal, at_least, at_most };
+
+// One condition. Only the fields of its kind are used.
+struct Condition {
+  ConditionKind kind = ConditionKind::spheres;
+  // Written with "!": passes when the rest does not.
+  bool negated = false;
+  // spheres, attempts: how `number` is compared.
+  Comparison comparison = Comparison::equal;
+  // spheres, attempts: the number compared with; key_sphere: the sphere;
+  // item_at: the location; item_in_group: the group; check_code: the code.
+  std::uint32_t number = 0;
+  // item_at, item_in_group, key_sphere: the item code.
+  engine::ItemCode item = 0;
+};
+
+// A filter: its conditions in the order written. Never empty when read.
+struct SeedFilter {
+  std::vector<Condition> conditions;
+};
+
+// Why a text is not a filter: the word that could not be read, where it
+// starts in the text (0-based) and how long it is, and what is wrong.
+struct FilterError {
+  std::size_t at = 0;
+  std::size_t length = 0;
+  std::string why;
+};
+
+// What reading a filter gave: the filter, or else why not.
+struct FilterReading {
+  std::optional<SeedFilter> filter;
+  FilterError error;
+};
+
+// Reads `text`, conditions separated by commas, blanks around each allowed.
+FilterReading read_filter(std::string_view text);
+
+// The message for a text that read_filter refused: "cannot read the filter
+// word \"7@x\": ...", then the text on a line of its own, indented by two
+// blanks, and under it a line of carets under the word.
+std::string filter_error_message(std::string_view text, const FilterError& error);
+
+// The filter in its own words, the same for every text that reads as it:
+// its conditions in order, separated by commas, with no blanks, numbers
+// without leading zeros and the check code in eight upper-case digits.
+std::string filter_text(const SeedFilter& filter);
+
+// Whether the run of a seed passes `filter`: the placement it gave and the
+// placement attempts it made. Works out only what the conditions look at.
+bool filter_passes(const SeedFilter& filter,
+                   std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
+                   std::int32_t attempts);
+
+}  // namespace zidaza::core
+
+#endif  // ZIDAZA_CORE_SEED_FILTER_H

@@ -1,0 +1,212 @@
+#include "core/spoiler_json.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/json_writer.h"
+#include "core/playthrough_text.h"
+#include "core/race_line.h"
+#include "core/seed.h"
+#include "core/spoiler_rows.h"
+#include "engine/check_code.h"
+#include "engine/playthrough.h"
+
+namespace zidaza::core {
+namespace {
+
+using Placement = std::span<const engine::ItemCode, engine::NUM_LOCATIONS>;
+
+// The key items that a requirement row names, as item codes in key item
+// order.
+std::vector<std::int64_t> required_codes(const engine::ReqRow& row) {
+  std::vector<std::int64_t> codes;
+  for (const engine::ItemCode code : row) {
+    if (code != engine::NO_ITEM) {
+      codes.push_back(code);
+    }
+  }
+  return codes;
+}
+
+std::string_view kind_name(ItemMark mark) {
+  return mark == ItemMark::none ? "none" : item_mark_text(mark);
+}
+
+void write_locations(JsonWriter& json, Placement placement, const engine::Playthrough& spheres) {
+  json.key("locations");
+  json.begin_list();
+  for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
+    json.begin_object();
+    json.key("index");
+    json.number(static_cast<std::int64_t>(loc));
+    json.key("offset");
+    json.number(engine::rom_offset[loc]);
+    json.key("offset_hex");
+    json.string(offset_text(engine::rom_offset[loc]));
+    json.key("group");
+    json.number(location_group(static_cast<int>(loc)));
+    json.key("code");
+    json.number(placement[loc]);
+    json.key("kind");
+    json.string(kind_name(item_mark(placement[loc])));
+    json.key("requires");
+    json.numbers(required_codes(engine::req[loc]));
+    json.key("requires_instead");
+    const std::vector<std::int64_t> instead = required_codes(engine::alt_req[loc]);
+    if (instead.empty()) {
+      json.null();
+    } else {
+      json.numbers(instead);
+    }
+    json.key("sphere");
+    if (spheres.sphere[loc] == engine::NEVER_REACHED) {
+      json.null();
+    } else {
+      json.number(spheres.sphere[loc]);
+    }
+    json.end_object();
+  }
+  json.end_list();
+}
+
+void write_playthrough(JsonWriter& json, Placement placement, const engine::Playthrough& spheres) {
+  json.key("playthrough");
+  json.begin_object();
+  json.key("spheres");
+  json.begin_list();
+  for (std::int32_t s = 0; s < spheres.num_spheres; ++s) {
+    std::int64_t in_sphere = 0;
+    for (const std::int8_t sphere : spheres.sphere) {
+      in_sphere += sphere == s ? 1 : 0;
+    }
+    json.begin_object();
+    json.key("sphere");
+    json.number(s);
+    json.key("locations");
+    json.number(in_sphere);
+    json.key("new_key_items");
+    json.begin_list();
+    const engine::KeyMask new_keys = spheres.new_keys[static_cast<std::size_t>(s)];
+    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
+      if ((new_keys >> k & 1U) == 0) {
+        continue;
+      }
+      std::vector<std::int64_t> at;
+      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
+        if (spheres.sphere[loc] == s && placement[loc] == engine::key_items[k]) {
+          at.push_back(static_cast<std::int64_t>(loc));
+        }
+      }
+      json.begin_object();
+      json.key("code");
+      json.number(engine::key_items[k]);
+      json.key("at");
+      json.numbers(at);
+      json.end_object();
+    }
+    json.end_list();
+    json.end_object();
+  }
+  json.end_list();
+  json.key("complete");
+  json.boolean(spheres.collected == engine::ALL_KEYS);
+  std::int64_t never = 0;
+  for (const std::int8_t sphere : spheres.sphere) {
+    never += sphere == engine::NEVER_REACHED ? 1 : 0;
+  }
+  json.key("never_reached");
+  json.number(never);
+  std::vector<std::int64_t> missing;
+  for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
+    if ((spheres.collected >> k & 1U) == 0) {
+      missing.push_back(engine::key_items[k]);
+    }
+  }
+  json.key("missing_key_items");
+  json.numbers(missing);
+  json.key("lines");
+  json.begin_list();
+  for (const std::string& line : playthrough_lines(placement)) {
+    json.string(line);
+  }
+  json.end_list();
+  json.end_object();
+}
+
+// The layout's part of the document, after where it came from.
+std::string finish(JsonWriter& json, Placement placement) {
+  const engine::Playthrough spheres = engine::playthrough(placement);
+  json.key("check_code");
+  json.string(check_code_text(engine::check_code(placement)));
+  json.key("num_spheres");
+  json.number(spheres.num_spheres);
+  write_locations(json, placement, spheres);
+  write_playthrough(json, placement, spheres);
+  json.end_object();
+  return json.text();
+}
+
+void start(JsonWriter& json, std::string_view source) {
+  json.begin_object();
+  json.key("format");
+  json.number(kSpoilerJsonFormat);
+  json.key("source");
+  json.string(source);
+}
+
+}  // namespace
+
+std::string seed_spoiler_json(const RunSettings& run, Placement placement) {
+  JsonWriter json;
+  start(json, "seed");
+  json.key("seed");
+  json.begin_object();
+  json.key("given");
+  if (run.seed_text.empty()) {
+    json.null();
+  } else {
+    json.string(run.seed_text);
+  }
+  json.key("from");
+  json.string(run.seed_source == SeedSource::argument ? "argument" : "fallback");
+  json.key("value");
+  json.number(run.seed);
+  json.key("signed");
+  json.number(signed_seed(run.seed));
+  json.end_object();
+  json.key("options");
+  json.begin_object();
+  json.key("more_upgrades");
+  json.boolean(run.more_upgrades == engine::MoreUpgrades::on);
+  json.key("save_seed");
+  json.boolean(run.save_seed == SaveSeed::on);
+  json.key("pretend");
+  json.boolean(run.pretend == Pretend::on);
+  json.end_object();
+  json.key("output_name");
+  json.string(run.output_name);
+  json.key("race_line");
+  json.string(race_line(run.seed, run.more_upgrades, engine::check_code(placement)));
+  json.key("image");
+  json.null();
+  return finish(json, placement);
+}
+
+std::string image_spoiler_json(std::string_view image_name, Placement placement) {
+  JsonWriter json;
+  start(json, "image");
+  json.key("seed");
+  json.null();
+  json.key("options");
+  json.null();
+  json.key("output_name");
+  json.null();
+  json.key("race_line");
+  json.null();
+  json.key("image");
+  json.string(image_name);
+  return finish(json, placement);
+}
+
+}  // namespace zidaza::core

@@ -1,0 +1,230 @@
+#include "core/seed_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/glibc_random.h"
+#include "engine/location_table.h"
+#include "engine/placement.h"
+#include "engine/playthrough.h"
+#include "support/literal_rules.h"
+#include "support/pinned_placements.h"
+
+namespace zidaza::core {
+namespace {
+
+std::string canonical(std::string_view text) {
+  const FilterReading reading = read_filter(text);
+  return reading.filter ? filter_text(*reading.filter) : "refused: " + reading.error.why;
+}
+
+TEST(SeedFilter, ReadsEveryConditionIntoItsOwnWords) {
+  struct Case {
+    const char* text;
+    const char* canonical;
+  };
+  const Case cases[] = {
+      {"spheres=5", "spheres=5"},
+      {"spheres>=4", "spheres>=4"},
+      {"spheres<=0", "spheres<=0"},
+      {"attempts>=300", "attempts>=300"},
+      {"attempts=0001", "attempts=1"},
+      {"7@26", "7@26"},
+      {"07@036", "7@36"},
+      {"7@g3", "7@g3"},
+      {"!9@4", "!9@4"},
+      {"!9@g04", "!9@g4"},
+      {"0:s2", "0:s2"},
+      {"9:s0", "9:s0"},
+      {"!spheres=3", "!spheres=3"},
+      {"code=17a4a444", "code=17A4A444"},
+      {"code=0000000F", "code=0000000F"},
+      // Blanks around a condition go; the order stays as written.
+      {" spheres>=4 ,\t7@26,0:s2 ", "spheres>=4,7@26,0:s2"},
+      {"0:s2,spheres=5,0:s2", "0:s2,spheres=5,0:s2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(canonical(c.text), c.canonical) << c.text;
+    // The filter's own words read as the same filter.
+    EXPECT_EQ(canonical(canonical(c.text)), c.canonical) << c.text;
+  }
+}
+
+TEST(SeedFilter, RefusesAWordItCannotReadAndSaysWhichAndWhy) {
+  struct Case {
+    const char* text;
+    std::size_t at;
+    std::size_t length;
+    const char* why_part;
+  };
+  const Case cases[] = {
+      {"spheres=5,7@x", 10, 3, "a location is a number from 0 to 36"},
+      {"7@37", 0, 4, "a location is a number from 0 to 36"},
+      {"7@26x", 0, 5, "a location is a number"},
+      {"7@", 0, 2, "a location is a number"},
+      {"7@-1", 0, 4, "a location is a number"},
+      {"7@g0", 0, 4, "a group is written g and a number from 1 to 4"},
+      {"7@g5", 0, 4, "from 1 to 4"},
+      {"4@3", 0, 3, "no location ever holds item code 4; the codes are 0, 1, 2, 3, 5, 6, 7, 8, 9"},
+      {"256@3", 0, 5, "no location ever holds item code 256"},
+      {"2:s1", 0, 4, "item code 2 is no key item"},
+      {"0:s5", 0, 4, "from 0 to 4"},
+      {"0:2", 0, 3, "written :s and a number"},
+      {"spheres=6", 0, 9, "spheres can be at most 5"},
+      {"spheres>5", 0, 9, "followed by =, >= or <= and a whole number"},
+      {"spheres=", 0, 8, "whole number"},
+      {"spheres=5x", 0, 10, "whole number"},
+      {"attempts>=2147483648", 0, 20, "attempts can be at most 2147483647"},
+      {"attempts>=99999999999", 0, 21, "whole number"},
+      {"code=17A4A44", 0, 12, "eight hexadecimal digits"},
+      {"code=17A4A444G", 0, 14, "eight hexadecimal digits"},
+      {"code 17A4A444", 0, 13, "eight hexadecimal digits"},
+      {"sphere=3", 0, 8, "a condition is spheres=N"},
+      {"!", 0, 1, "a condition is spheres=N"},
+      {"!!9@4", 0, 5, "a condition is"},
+      {"", 0, 0, "an empty condition"},
+      {"spheres=5,,7@1", 10, 0, "an empty condition"},
+      {"spheres=5, ", 11, 0, "an empty condition"},
+      {"spheres=5,  bad  ,7@1", 12, 3, "a condition is"},
+  };
+  for (const Case& c : cases) {
+    const FilterReading reading = read_filter(c.text);
+    ASSERT_FALSE(reading.filter) << c.text;
+    EXPECT_EQ(reading.error.at, c.at) << c.text;
+    EXPECT_EQ(reading.error.length, c.length) << c.text;
+    EXPECT_NE(reading.error.why.find(c.why_part), std::string::npos)
+        << c.text << ": " << reading.error.why;
+  }
+}
+
+TEST(SeedFilter, MessagePointsAtTheWord) {
+  const std::string text = "spheres=5, 7@x,0:s1";
+  const FilterReading reading = read_filter(text);
+  ASSERT_FALSE(reading.filter);
+  EXPECT_EQ(filter_error_message(text, reading.error),
+            "cannot read the filter word \"7@x\": a location is a number from 0 to 36, or a "
+            "group g1 to g4\n"
+            "  spheres=5, 7@x,0:s1\n"
+            "             ^^^");
+  // An empty word is pointed at by one caret.
+  const FilterReading empty = read_filter("7@1,");
+  ASSERT_FALSE(empty.filter);
+  EXPECT_TRUE(filter_error_message("7@1,", empty.error).ends_with("\n  7@1,\n      ^"));
+}
+
+engine::Placement all_eights() {
+  engine::Placement placement{};
+  placement.fill(8);
+  return placement;
+}
+
+bool passes(std::string_view text, const engine::Placement& placement, std::int32_t attempts = 1) {
+  const FilterReading reading = read_filter(text);
+  EXPECT_TRUE(reading.filter) << text;
+  return reading.filter && filter_passes(*reading.filter, placement, attempts);
+}
+
+TEST(SeedFilter, ItemsAtLocationsAndInGroups) {
+  engine::Placement placement = all_eights();
+  placement[8] = 7;   // the last location of group 1
+  placement[26] = 1;  // the first of group 3
+  placement[36] = 0;  // the last of group 4
+  struct Case {
+    const char* text;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"7@8", true},      {"7@9", false},      {"7@g1", true},     {"7@g2", false},
+      {"1@g3", true},     {"1@g2", false},     {"1@25", false},    {"0@g4", true},
+      {"0@36", true},     {"!7@8", false},     {"!7@9", true},     {"!9@g1", true},
+      {"7@8,1@26", true}, {"7@8,1@27", false}, {"8@0,!8@8", true}, {"8@g1,8@g2,8@g3,8@g4", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(passes(c.text, placement), c.passes) << c.text;
+  }
+}
+
+TEST(SeedFilter, SpheresAttemptsAndCheckCode) {
+  // The table's own order has 4 spheres: 9 in sphere 0, 0 in 1, 1 and 7 in 2.
+  const engine::Placement& table = engine::starting_items;
+  struct Case {
+    const char* text;
+    std::int32_t attempts;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"spheres=4", 1, true},
+      {"spheres=5", 1, false},
+      {"spheres>=4", 1, true},
+      {"spheres>=5", 1, false},
+      {"spheres<=4", 1, true},
+      {"spheres<=3", 1, false},
+      {"!spheres=4", 1, false},
+      {"9:s0", 1, true},
+      {"0:s1", 1, true},
+      {"0:s0", 1, false},
+      {"1:s2", 1, true},
+      {"7:s2", 1, true},
+      {"7:s3", 1, false},
+      {"!1:s2", 1, false},
+      {"attempts>=300", 299, false},
+      {"attempts>=300", 300, true},
+      {"attempts<=300", 301, false},
+      {"attempts=7", 7, true},
+      {"attempts=7,spheres=4", 8, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(passes(c.text, table, c.attempts), c.passes) << c.text;
+  }
+  // A key item that can never be collected is in no sphere.
+  engine::Placement locked = all_eights();
+  locked[1] = 9;
+  locked[3] = 0;
+  locked[4] = 7;
+  locked[5] = 1;
+  for (const char* text : {"1:s0", "1:s1", "1:s2", "1:s3", "1:s4"}) {
+    EXPECT_FALSE(passes(text, locked)) << text;
+  }
+  // 42 with more upgrades is the seed whose check code the race line shows.
+  const engine::Placement seed_42 = engine::placement_for_seed(42, engine::MoreUpgrades::on);
+  EXPECT_TRUE(passes("code=17A4A444", seed_42));
+  EXPECT_TRUE(passes("code=17a4a444,!code=17A4A445", seed_42));
+  EXPECT_FALSE(passes("code=17A4A445", seed_42));
+}
+
+// The spheres and the key items' spheres agree with the rules read
+// literally, on the pinned placements and on the first seeds.
+TEST(SeedFilter, SpheresAgreeWithTheLiteralRules) {
+  std::vector<engine::Placement> placements;
+  for (const testing::PinnedPlacement& pinned : testing::kPinnedPlacements) {
+    placements.push_back(pinned.placement);
+  }
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    for (const auto upgrades : {engine::MoreUpgrades::off, engine::MoreUpgrades::on}) {
+      placements.push_back(engine::placement_for_seed(seed, upgrades));
+    }
+  }
+  for (const engine::Placement& placement : placements) {
+    const testing::LiteralPlaythrough literal = testing::literal_playthrough(placement);
+    for (std::int32_t n = 0; n <= engine::MAX_SPHERES; ++n) {
+      EXPECT_EQ(passes("spheres=" + std::to_string(n), placement), literal.num_spheres == n);
+    }
+    for (const engine::ItemCode key : engine::key_items) {
+      std::int32_t first = -1;
+      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
+        if (placement[loc] == key && literal.sphere[loc] >= 0 &&
+            (first < 0 || literal.sphere[loc] < first)) {
+          first = literal.sphere[loc];
+        }
+      }
+      for (std::int32_t s = 0; s < engine::MAX_SPHERES; ++s) {
+        EXPECT_EQ(passes(std::to_string(key) + ":s" + std::to_string(s), placement), first == s)
+            << "key item " << int{key} << ", sphere " << s;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zidaza::core
