@@ -1,26 +1,10 @@
 #include "web/page_json.h"
 
-#include <array>
-#include <cstdio>
+#include "core/json_writer.h"
 
 namespace zidaza::web {
 
-void append_json_string(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      std::array<char, 8> escape{};
-      std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
-      out.append(escape.data());
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-}
+void append_json_string(std::string& out, std::string_view text) { out += core::json_string(text); }
 
 void append_string_array(std::string& out, std::span<const std::string> texts) {
   out.push_back('[');

@@ -8,8 +8,7 @@
 
 namespace zidaza::web {
 
-// Appends `text` as a JSON string, quotes, backslashes and control
-// characters escaped.
+// Appends `text` as a JSON string, as core::json_string writes it.
 void append_json_string(std::string& out, std::string_view text);
 
 // Appends `texts` as a JSON array of strings.

@@ -15,6 +15,7 @@
 
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace zidaza::bulk {
@@ -220,33 +221,13 @@ TEST(BulkForms, ChosenFromTheEnvironment) {
   EXPECT_NE(none.error.find("ZIDAZA_BULK_FORM=none: no such form"), std::string::npos);
 }
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-struct Shown {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 // The census command run by the shell in `dir`, with `forced` as
 // ZIDAZA_BULK_FORM (unset when empty).
-Shown census_with_form(const testing::TempDir& dir, const std::string& forced,
-                       const std::string& args) {
+testing::Shown census_with_form(const testing::TempDir& dir, const std::string& forced,
+                                const std::string& args) {
   const std::string form =
       forced.empty() ? "unset ZIDAZA_BULK_FORM; " : "ZIDAZA_BULK_FORM='" + forced + "' ";
-  const std::string command = "cd '" + dir.path().string() + "' && " + form + "'" +
-                              ZIDAZA_CENSUS_EXE + "' " + args + " >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  Shown shown;
-  shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  shown.out = slurp(dir.path() / "out.txt");
-  shown.err = slurp(dir.path() / "err.txt");
-  return shown;
+  return testing::run_in_shell(dir.path(), form + "'" + ZIDAZA_CENSUS_EXE + "' " + args);
 }
 
 // The census runs with every form it can and gives the same figures; a form
@@ -256,13 +237,13 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
   testing::TempDir dir;
   const std::string args = "--range 1 2000 --upgrades both --json figures.json";
   ASSERT_EQ(census_with_form(dir, "", args).status, 0);
-  const std::string widest = slurp(dir.path() / "figures.json");
+  const std::string widest = testing::slurp(dir.path() / "figures.json");
   ASSERT_NE(widest, "");
   for (const Form* form : usable_forms()) {
     std::filesystem::remove(dir.path() / "figures.json");
-    const Shown shown = census_with_form(dir, std::string(form->name), args);
+    const testing::Shown shown = census_with_form(dir, std::string(form->name), args);
     EXPECT_EQ(shown.status, 0) << form->name << ": " << shown.err;
-    EXPECT_EQ(slurp(dir.path() / "figures.json"), widest) << form->name;
+    EXPECT_EQ(testing::slurp(dir.path() / "figures.json"), widest) << form->name;
   }
   std::filesystem::rename(dir.path() / "figures.json", dir.path() / "kept.json");
 
@@ -277,7 +258,7 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
     }
   }
   for (const std::string& forced : refused) {
-    const Shown shown = census_with_form(dir, forced, args);
+    const testing::Shown shown = census_with_form(dir, forced, args);
     EXPECT_EQ(shown.status, 1) << forced;
     EXPECT_EQ(shown.out, "") << forced;
     EXPECT_EQ(shown.err, "zidaza-census: " + choose_form(forced, usable_forms()).error + "\n");
@@ -286,9 +267,10 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
   }
   EXPECT_EQ(testing::list_dir(dir.path()),
             (std::vector<std::string>{"err.txt", "kept.json", "out.txt"}));
-  const Shown merged = census_with_form(dir, "bogus", "--merge kept.json --json merged.json");
+  const testing::Shown merged =
+      census_with_form(dir, "bogus", "--merge kept.json --json merged.json");
   EXPECT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(slurp(dir.path() / "merged.json"), widest);
+  EXPECT_EQ(testing::slurp(dir.path() / "merged.json"), widest);
 }
 
 // Run with ZIDAZA_BULK_FORM naming a form, as the census's tests are once per

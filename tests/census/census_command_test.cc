@@ -15,39 +15,22 @@
 #include "census/census_json.h"
 #include "census/census_options.h"
 #include "support/run_program.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace zidaza::census {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Shown {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::Shown;
+using testing::slurp;
 
 // Runs `before` then the census with `args` through the shell in `dir`;
 // `before` may end in a command that runs the census (`exec`, `timeout`).
 Shown census(const testing::TempDir& dir, const std::string& args, const std::string& before = "",
              const std::string& streams = ">out.txt 2>err.txt",
              const std::string& program = ZIDAZA_CENSUS_EXE) {
-  const std::string command =
-      "cd '" + dir.path().string() + "' && " + before + "'" + program + "' " + args + " " + streams;
-  const int raw = std::system(command.c_str());
-  Shown shown;
-  shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  shown.out = slurp(dir / "out.txt");
-  shown.err = slurp(dir / "err.txt");
-  return shown;
+  return testing::run_in_shell(dir.path(), before + "'" + program + "' " + args, streams);
 }
 
 // What a directory holds besides the two streams' files.

@@ -16,6 +16,7 @@
 #include "engine/check_code.h"
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace zidaza::census {
@@ -177,29 +178,11 @@ TEST(CensusWhere, StartOfTheList) {
 }
 
 // The command itself, run by the shell in a fresh directory.
-struct Shown {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
+using testing::Shown;
+using testing::slurp;
 Shown census_command(const testing::TempDir& dir, const std::string& args,
                      const std::string& before = "") {
-  const std::string command = "cd '" + dir.path().string() + "' && " + before +
-                              "'" ZIDAZA_CENSUS_EXE "' " + args + " >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  Shown shown;
-  shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  shown.out = slurp(dir / "out.txt");
-  shown.err = slurp(dir / "err.txt");
-  return shown;
+  return testing::run_in_shell(dir.path(), before + "'" ZIDAZA_CENSUS_EXE "' " + args);
 }
 
 TEST(CensusWhereCommand, RefusesWhatCannotBeDone) {

@@ -14,35 +14,18 @@
 #include "engine/placement.h"
 #include "support/literal_rules.h"
 #include "support/pinned_placements.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace zidaza {
 namespace {
 
 using Json = nlohmann::json;
-
-struct Shown {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::Shown;
+using testing::slurp;
 
 Shown spoiler(const testing::TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.path().string() + "' && '" ZIDAZA_SPOILER_EXE "' " +
-                              args + " >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  Shown shown;
-  shown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  shown.out = slurp(dir / "out.txt");
-  shown.err = slurp(dir / "err.txt");
-  return shown;
+  return testing::run_in_shell(dir.path(), "'" ZIDAZA_SPOILER_EXE "' " + args);
 }
 
 std::string hex8(std::uint32_t value) {
