@@ -242,20 +242,24 @@ WriteResult ReplacingFile::commit_temporary(std::span<const unsigned char> bytes
   return result;
 }
 
-WriteResult ReplacingFile::commit_in_place(std::span<const unsigned char> bytes) {
-  // Emptied first: a kill during the write then leaves the first part of
-  // the new bytes, shorter than the whole, never the new bytes followed by
-  // the old file's tail.
-  bool done = truncate_file(descriptor_, 0) && write_whole(descriptor_, bytes);
-  int cause = errno;
-  const bool emptied = !done && truncate_file(descriptor_, 0);
+bool ReplacingFile::close_after(bool done, int& cause) {
   if (!close_file(descriptor_) && done) {
     done = false;
     cause = errno;
   }
   descriptor_ = -1;
   method_ = Method::finished;
-  if (done) {
+  return done;
+}
+
+WriteResult ReplacingFile::commit_in_place(std::span<const unsigned char> bytes) {
+  // Emptied first: a kill during the write then leaves the first part of
+  // the new bytes, shorter than the whole, never the new bytes followed by
+  // the old file's tail.
+  const bool done = truncate_file(descriptor_, 0) && write_whole(descriptor_, bytes);
+  int cause = errno;
+  const bool emptied = !done && truncate_file(descriptor_, 0);
+  if (close_after(done, cause)) {
     return {};
   }
   WriteResult result = failed(WriteFailure::write, cause);
@@ -265,15 +269,9 @@ WriteResult ReplacingFile::commit_in_place(std::span<const unsigned char> bytes)
 }
 
 WriteResult ReplacingFile::commit_direct(std::span<const unsigned char> bytes) {
-  bool done = write_whole(descriptor_, bytes);
+  const bool done = write_whole(descriptor_, bytes);
   int cause = errno;
-  if (!close_file(descriptor_) && done) {
-    done = false;
-    cause = errno;
-  }
-  descriptor_ = -1;
-  method_ = Method::finished;
-  if (done) {
+  if (close_after(done, cause)) {
     return {};
   }
   WriteResult result = failed(WriteFailure::write, cause);

@@ -122,6 +122,10 @@ class ReplacingFile {
   WriteResult commit_temporary(std::span<const unsigned char> bytes);
   WriteResult commit_in_place(std::span<const unsigned char> bytes);
   WriteResult commit_direct(std::span<const unsigned char> bytes);
+  // Closes the held descriptor after a write that `done` says succeeded or
+  // not, and finishes; returns whether both did, with `cause` the errno of
+  // the first that failed.
+  bool close_after(bool done, int& cause);
 
   std::filesystem::path name_;
   Method method_ = Method::unsettled;
