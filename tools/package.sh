@@ -58,7 +58,9 @@ build() {
   echo "   $((SECONDS - step_started)) s"
 }
 
-build linux-x86_64 release -DZIDAZA_WEB=AUTO
+# zidaza-census is for analysts, built from source: the packages leave it
+# out.
+build linux-x86_64 release -DZIDAZA_WEB=AUTO -DZIDAZA_BUILD_CENSUS=OFF
 [ -f "$out/stage/linux-x86_64/share/zidaza/zidaza.html" ] ||
   fail "the page was not built: $(grep 'zidaza page' "$out/linux-x86_64.configure.log" || echo 'see the configure log')"
 build linux-aarch64 aarch64

@@ -402,15 +402,15 @@ TEST(CensusCommand, RefusedRenameSaysWhy) {
     const char* message;
     std::size_t left;
   };
-  // The rename that puts the finished file in place is refused; then also
-  // the removal of the temporary file, which is named so that the user can
-  // remove it.
+  // The rename that puts the finished file in place is refused (by whichever
+  // call the C library makes of it); then also the removal of the temporary
+  // file, which is named so that the user can remove it.
   const Case cases[] = {
-      {"rename",
+      {"rename,renameat,renameat2",
        "zidaza-census: cannot write c.json: the rename was refused (Operation not permitted), so "
        "the complete file was removed\n",
        0},
-      {"rename,unlink,unlinkat",
+      {"rename,renameat,renameat2,unlink,unlinkat",
        "zidaza-census: cannot write c.json: the rename was refused (Operation not permitted), and "
        "the complete file c.json.zidaza-",
        1},
@@ -498,6 +498,11 @@ TEST(CensusCommand, SignalDuringAMergeWritesNothing) {
 }
 
 TEST(CensusCommand, ThreadsThatCannotStartAreReported) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer stops the program itself when a thread cannot start";
+#endif
+#endif
   if (geteuid() != 0 || !have("setpriv --version") || !have("prlimit --version")) {
     GTEST_SKIP() << "needs root, setpriv and prlimit: a process limit binds only other users";
   }
