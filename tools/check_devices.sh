@@ -25,6 +25,7 @@ case "${1:-}" in
       echo "check_devices.sh: the devices changed while the suite ran" >&2
       exit 1
     fi
+    rm -f "$record"
     echo "/dev/null and /dev/full unchanged"
     ;;
   *)
