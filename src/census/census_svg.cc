@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "census/census_text.h"
@@ -26,15 +25,6 @@ constexpr int kSpheresHeight = engine::MAX_SPHERES * kSphereRow;
 constexpr int kPanel = kSpheresTop + kSpheresHeight + 40;
 // The legend's swatches, from no seed to the most seeds of any cell.
 constexpr int kSwatches = 6;
-
-[[gnu::format(printf, 2, 3)]] void add(std::string& svg, const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  svg += line;
-}
 
 // The fill of a cell whose count is `shade` (0 to 1) of the largest.
 void add_fill(std::string& svg, double shade) {

@@ -7,9 +7,8 @@
 #include "census/census_where.h"
 
 namespace zidaza::census {
-namespace {
 
-[[gnu::format(printf, 2, 3)]] void add(std::string& text, const char* format, ...) {
+void add(std::string& text, const char* format, ...) {
   char line[512];
   va_list args;
   va_start(args, format);
@@ -17,6 +16,8 @@ namespace {
   va_end(args);
   text += line;
 }
+
+namespace {
 
 double in_100(std::uint64_t part, std::uint64_t whole) {
   return 100.0 * static_cast<double>(part) / static_cast<double>(whole);

@@ -15,6 +15,10 @@ namespace zidaza::census {
 // the right: 1234567 is "1,234,567".
 std::string with_commas(std::uint64_t value);
 
+// Appends to `text` what printf makes of `format` and the values, up to
+// 511 bytes.
+[[gnu::format(printf, 2, 3)]] void add(std::string& text, const char* format, ...);
+
 // Whole seconds as hours, minutes and seconds: "1:02:03".
 std::string duration_text(double seconds);
 
