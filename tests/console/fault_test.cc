@@ -68,11 +68,6 @@ std::string open_error_report(int error) {
     }                                                                   \
   } while (false)
 
-void give_to_unprivileged_user(const fs::path& path) {
-  ASSERT_EQ(::chown(path.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID), 0)
-      << path << ": " << std::strerror(errno);
-}
-
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override { write_file(dir_ / "zq.nes", input_); }

@@ -32,11 +32,6 @@ std::string text_of(int error) { return std::strerror(error); }
 // The spoiler's message for a failed run.
 std::string failure(const std::string& why) { return "zidaza-spoiler: " + why + ".\n"; }
 
-void give_to_unprivileged_user(const fs::path& path) {
-  ASSERT_EQ(::chown(path.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID), 0)
-      << path << ": " << std::strerror(errno);
-}
-
 // The patch of seed 42 against `input`, as a run in a directory of its own
 // writes it.
 Bytes patch_of_42(const Bytes& input) {

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -74,6 +77,11 @@ std::string why_not_unprivileged() {
            std::to_string(geteuid());
   }
   return "";
+}
+
+void give_to_unprivileged_user(const std::filesystem::path& path) {
+  ASSERT_EQ(::chown(path.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID), 0)
+      << path << ": " << std::strerror(errno);
 }
 
 StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& dir,

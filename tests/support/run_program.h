@@ -118,6 +118,10 @@ inline constexpr unsigned UNPRIVILEGED_ID = 65534;
 // empty text when it can.
 std::string why_not_unprivileged();
 
+// Makes `path` belong to the user and group of RunAs::unprivileged; a
+// failure fails the test.
+void give_to_unprivileged_user(const std::filesystem::path& path);
+
 // The text as the program's console shows it: on a Windows build standard
 // output is in text mode (ZIDAZA_EXPECT_CRLF=1), so every \n shows as \r\n.
 std::string console_text(const std::string& text);
