@@ -177,6 +177,9 @@ struct LimitCase {
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
+// Names a case in test listings after its own name.
+const auto kCaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
+
 // The limit binds the captured streams too; every limit here leaves room for
 // them.
 class FileSizeLimit : public Faults, public ::testing::WithParamInterface<LimitCase> {};
@@ -196,9 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FileSizeLimit,
                          ::testing::Values(LimitCase{"one_byte_short", kExpectedSize - 1},
                                            LimitCase{"half_the_image", kExpectedSize / 2},
                                            LimitCase{"one_block", 4096}),
-                         [](const ::testing::TestParamInfo<LimitCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+                         kCaseName);
 
 TEST_F(Faults, AFileSizeLimitOfExactlyTheImageIsEnough) {
   SKIP_UNLESS_NATIVE_POSIX();
@@ -579,8 +580,6 @@ TEST_P(Outputs, NeverLoseTheInputOrAPreviousFile) {
   expect_input_unchanged();
 }
 
-const auto kCaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
-
 INSTANTIATE_TEST_SUITE_P(InputFaults, Outputs, ::testing::ValuesIn(input_cases()), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Faults, Outputs, ::testing::ValuesIn(output_cases()), kCaseName);
 
@@ -620,14 +619,7 @@ TEST_F(Faults, AFifoIsWrittenAsItIs) {
   expect_input_unchanged();
 }
 
-struct InPlaceCase {
-  const char* name;
-  std::uint64_t limit;
-};
-
-void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
-
-class InPlace : public Faults, public ::testing::WithParamInterface<InPlaceCase> {};
+class InPlace : public Faults, public ::testing::WithParamInterface<LimitCase> {};
 
 // The user's own writable zqr.nes in a directory where the user may make no
 // file: there is no room for a temporary file, so the file is written in
@@ -653,8 +645,8 @@ TEST_P(InPlace, AWritableFileInADirectoryTheUserMayNotWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InPlace,
-                         ::testing::Values(InPlaceCase{"written", 0},
-                                           InPlaceCase{"short_write", kShortLimit}),
+                         ::testing::Values(LimitCase{"written", 0},
+                                           LimitCase{"short_write", kShortLimit}),
                          kCaseName);
 
 TEST_F(Faults, AShortWriteThroughALinkBeyondADirectoryTheUserCannotSearchKeepsTheTarget) {
