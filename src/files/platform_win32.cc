@@ -56,6 +56,16 @@ bool is_missing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The status of a path whose query failed with `error`: a missing file is a
+// status of its own, any other failure sets errno and gives none.
+std::optional<FileStatus> status_after_failure(DWORD error) {
+  if (is_missing(error)) {
+    return FileStatus{};
+  }
+  errno = errno_of(error);
+  return std::nullopt;
+}
+
 std::optional<FileId> handle_id(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileInformationByHandle(handle, &info) == 0) {
@@ -142,12 +152,7 @@ std::optional<FileStatus> file_status(const fs::path& path, Links links) {
   if (links == Links::no_follow) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-      const DWORD error = GetLastError();
-      if (is_missing(error)) {
-        return status;
-      }
-      errno = errno_of(error);
-      return std::nullopt;
+      return status_after_failure(GetLastError());
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && is_link(path)) {
       status.kind = FileKind::link;
@@ -156,12 +161,7 @@ std::optional<FileStatus> file_status(const fs::path& path, Links links) {
   }
   const HANDLE handle = open_to_query(path);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (is_missing(error)) {
-      return status;
-    }
-    errno = errno_of(error);
-    return std::nullopt;
+    return status_after_failure(GetLastError());
   }
   std::optional<FileStatus> result;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
