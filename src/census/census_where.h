@@ -32,19 +32,6 @@ struct WhereOptions {
   bool random = false;
 };
 
-// What read_where_option made of the argument at `i`.
-struct WhereArgument {
-  // The argument is one of --where, --list, --from and --random.
-  bool taken = false;
-  // Why its value cannot be read; "" when it can.
-  std::string error;
-};
-
-// Reads the argument args[i] when it is one of this file's options, moving
-// `i` onto its value.
-WhereArgument read_where_option(std::span<const char* const> args, std::size_t& i,
-                                WhereOptions& options);
-
 // Why the options cannot go together with a census of `first` to `last`
 // (or a merge, or files), or "".
 std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
