@@ -95,7 +95,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress) 
     Figures& figures = result.runs[s];
     figures.first = request.first;
     figures.upgrades = request.settings[s];
-    figures.filter = request.where ? core::filter_text(*request.where) : "";
+    figures.filter = where_text(request.where);
     for (unsigned t = 0; t < threads; ++t) {
       add_counts(figures, per_thread[t][s]);
     }

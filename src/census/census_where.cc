@@ -19,10 +19,6 @@
 namespace zidaza::census {
 namespace {
 
-std::string filter_words(const std::optional<core::SeedFilter>& filter) {
-  return filter ? core::filter_text(*filter) : "";
-}
-
 // Keeps the placed seeds that pass the filter, in the order given.
 class ListSink final : public bulk::PlacementSink {
  public:
@@ -83,7 +79,9 @@ std::string where_conflict(const WhereOptions& options, std::uint32_t first, std
   return "";
 }
 
-std::string where_text(const WhereOptions& options) { return filter_words(options.filter); }
+std::string where_text(const std::optional<core::SeedFilter>& filter) {
+  return filter ? core::filter_text(*filter) : "";
+}
 
 bool counts(const std::optional<core::SeedFilter>& filter, const bulk::PlacedSeed& placed) {
   return !filter || core::filter_passes(*filter, placed.placement, placed.attempts);

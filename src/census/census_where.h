@@ -40,9 +40,9 @@ std::string where_conflict(const WhereOptions& options, std::uint32_t first, std
 // The usage lines of these options.
 extern const char* const kWhereUsage;
 
-// The canonical text of the filter, "" with none: what a census file and
+// The canonical text of `filter`, "" with none: what a census file and
 // its summary say of it.
-std::string where_text(const WhereOptions& options);
+std::string where_text(const std::optional<core::SeedFilter>& filter);
 
 // Whether a placed seed counts in a census of `filter` (every seed with
 // none).
