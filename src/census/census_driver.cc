@@ -232,12 +232,9 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
   // Caught before any temporary file exists, so that none is left behind.
   catch_stop_signals();
   if (options.where.list != 0) {
-    const unsigned threads = options.request.threads != 0
-                                 ? options.request.threads
-                                 : std::max(1U, std::thread::hardware_concurrency());
-    const core::ExitStatus listed =
-        list_matching_seeds(options.request.first, options.request.last, options.request.settings,
-                            threads, options.where, [] { return stop_signal() != 0; });
+    const core::ExitStatus listed = list_matching_seeds(
+        options.request.first, options.request.last, options.request.settings,
+        census_threads(options.request.threads), options.where, [] { return stop_signal() != 0; });
     return listed == core::ExitStatus::interrupted ? partial_status(stop_signal()) : listed;
   }
   // Where the figures go is settled first: a census can take half an hour.

@@ -63,9 +63,9 @@ Merged merge_runs(std::vector<Figures> runs) {
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
     std::vector<Figures> same;
     for (const Figures& run : runs) {
-      // A run of a filter may count no seed of a range that it covered.
-      const bool covered = run.seeds > 0 || (!run.filter.empty() && run.last >= run.first);
-      if (run.upgrades == upgrades && covered) {
+      // A run stopped before any seed was done covers nothing; a run of a
+      // filter may count no seed of a range that it covered.
+      if (run.upgrades == upgrades && seeds_scanned(run) > 0) {
         same.push_back(run);
       }
     }

@@ -3,9 +3,12 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "census/census_number.h"
+#include "census/census_text.h"
+#include "core/seed_filter.h"
 
 namespace zidaza::census {
 
@@ -26,6 +29,8 @@ using engine::MoreUpgrades;
 
 constexpr std::uint64_t kLastSeed = 0xFFFFFFFFU;
 constexpr std::uint64_t kMostThreads = 4096;
+// The most seeds --list prints.
+constexpr std::uint64_t kMostListed = 1000000;
 
 // Where an option may be used.
 enum class Use {
@@ -140,32 +145,45 @@ std::string read_version(std::span<const char* const> /*rest*/, Options& options
   return "";
 }
 
-// --where, --list, --from and --random, by census_where's own reading: the
-// word `option` and the values after it.
-std::string read_where_word(const char* option, std::span<const char* const> rest, Options& options,
-                            std::size_t& used) {
-  std::vector<const char*> words{option};
-  words.insert(words.end(), rest.begin(), rest.end());
-  std::size_t at = 0;
-  const WhereArgument argument = read_where_option(words, at, options.where);
-  used = at;
-  return argument.error;
-}
-
 std::string read_where(std::span<const char* const> rest, Options& options, std::size_t& used) {
-  return read_where_word("--where", rest, options, used);
+  if (rest.empty()) {
+    return "--where needs a filter, such as spheres=5,7@g3";
+  }
+  const std::string text = rest[0];
+  core::FilterReading reading = core::read_filter(text);
+  if (!reading.filter) {
+    return "--where: " + core::filter_error_message(text, reading.error);
+  }
+  options.where.filter = std::move(reading.filter);
+  used = 1;
+  return "";
 }
 
 std::string read_list(std::span<const char* const> rest, Options& options, std::size_t& used) {
-  return read_where_word("--list", rest, options, used);
+  const auto list = rest.empty() ? std::nullopt : read_decimal(rest[0], 1, kMostListed);
+  if (!list) {
+    return "--list needs a number of seeds from 1 to " + with_commas(kMostListed);
+  }
+  options.where.list = *list;
+  used = 1;
+  return "";
 }
 
 std::string read_from(std::span<const char* const> rest, Options& options, std::size_t& used) {
-  return read_where_word("--from", rest, options, used);
+  const auto from = rest.empty() ? std::nullopt : read_decimal(rest[0], 1, kLastSeed);
+  if (!from) {
+    return "--from needs a seed from 1 to 4294967295";
+  }
+  options.where.from = static_cast<std::uint32_t>(*from);
+  used = 1;
+  return "";
 }
 
-std::string read_random(std::span<const char* const> rest, Options& options, std::size_t& used) {
-  return read_where_word("--random", rest, options, used);
+std::string read_random(std::span<const char* const> /*rest*/, Options& options,
+                        std::size_t& used) {
+  options.where.random = true;
+  used = 0;
+  return "";
 }
 
 constexpr std::array kRules{

@@ -34,6 +34,10 @@ class FigureSink final : public bulk::PlacementSink {
 
 }  // namespace
 
+unsigned census_threads(unsigned requested) {
+  return requested != 0 ? requested : std::max(1U, std::thread::hardware_concurrency());
+}
+
 CensusResult run_census(const CensusRequest& request, CensusProgress& progress) {
   const std::size_t settings = request.settings.size();
   const std::uint64_t range = std::uint64_t{request.last} - request.first + 1;
@@ -45,8 +49,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress) 
   const std::uint64_t items = chunks * settings;
   std::atomic<std::uint64_t> next_item{0};
 
-  const unsigned threads =
-      request.threads != 0 ? request.threads : std::max(1U, std::thread::hardware_concurrency());
+  const unsigned threads = census_threads(request.threads);
   std::vector<std::vector<Figures>> per_thread(threads, std::vector<Figures>(settings));
   std::vector<std::thread> workers;
   workers.reserve(threads);
@@ -95,7 +98,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress) 
     Figures& figures = result.runs[s];
     figures.first = request.first;
     figures.upgrades = request.settings[s];
-    figures.filter = request.where ? core::filter_text(*request.where) : "";
+    figures.filter = where_text(request.where);
     for (unsigned t = 0; t < threads; ++t) {
       add_counts(figures, per_thread[t][s]);
     }

@@ -46,6 +46,10 @@ struct CensusResult {
   std::string error;
 };
 
+// The threads that a run of `requested` threads uses: `requested`, or one
+// per core the machine has (at least one) when it is 0.
+unsigned census_threads(unsigned requested);
+
 // Runs the census. After a stop, each run covers the seeds from `first`
 // that were done, and is marked partial; a setting with no seed done has
 // seeds 0.

@@ -10,7 +10,6 @@
 #include <random>
 #include <thread>
 
-#include "census/census_number.h"
 #include "census/census_text.h"
 #include "core/race_line.h"
 #include "core/spoiler_rows.h"
@@ -19,13 +18,6 @@
 
 namespace zidaza::census {
 namespace {
-
-// The most seeds --list prints.
-constexpr std::uint64_t kMostListed = 1000000;
-
-std::string filter_words(const std::optional<core::SeedFilter>& filter) {
-  return filter ? core::filter_text(*filter) : "";
-}
 
 // Keeps the placed seeds that pass the filter, in the order given.
 class ListSink final : public bulk::PlacementSink {
@@ -65,48 +57,6 @@ const char* const kWhereUsage =
     "for not. --list N prints the first N seeds of the range that pass, from the\n"
     "first seed, from SEED, or from a random seed, wrapping around to the start.\n";
 
-WhereArgument read_where_option(std::span<const char* const> args, std::size_t& i,
-                                WhereOptions& options) {
-  const std::string option = args[i];
-  const bool has_value = i + 1 < args.size();
-  WhereArgument argument;
-  argument.taken = true;
-  if (option == "--where") {
-    if (!has_value) {
-      argument.error = "--where needs a filter, such as spheres=5,7@g3";
-      return argument;
-    }
-    const std::string text = args[++i];
-    core::FilterReading reading = core::read_filter(text);
-    if (!reading.filter) {
-      argument.error = "--where: " + core::filter_error_message(text, reading.error);
-      return argument;
-    }
-    options.filter = std::move(reading.filter);
-  } else if (option == "--list") {
-    const auto list = has_value ? read_decimal(args[i + 1], 1, kMostListed) : std::nullopt;
-    if (!list) {
-      argument.error = "--list needs a number of seeds from 1 to " + with_commas(kMostListed);
-      return argument;
-    }
-    options.list = *list;
-    ++i;
-  } else if (option == "--from") {
-    const auto from = has_value ? read_decimal(args[i + 1], 1, 0xFFFFFFFFU) : std::nullopt;
-    if (!from) {
-      argument.error = "--from needs a seed from 1 to 4294967295";
-      return argument;
-    }
-    options.from = static_cast<std::uint32_t>(*from);
-    ++i;
-  } else if (option == "--random") {
-    options.random = true;
-  } else {
-    argument.taken = false;
-  }
-  return argument;
-}
-
 std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
                            bool merge, bool files) {
   if ((options.from || options.random) && options.list == 0) {
@@ -129,7 +79,9 @@ std::string where_conflict(const WhereOptions& options, std::uint32_t first, std
   return "";
 }
 
-std::string where_text(const WhereOptions& options) { return filter_words(options.filter); }
+std::string where_text(const std::optional<core::SeedFilter>& filter) {
+  return filter ? core::filter_text(*filter) : "";
+}
 
 bool counts(const std::optional<core::SeedFilter>& filter, const bulk::PlacedSeed& placed) {
   return !filter || core::filter_passes(*filter, placed.placement, placed.attempts);

@@ -32,19 +32,6 @@ struct WhereOptions {
   bool random = false;
 };
 
-// What read_where_option made of the argument at `i`.
-struct WhereArgument {
-  // The argument is one of --where, --list, --from and --random.
-  bool taken = false;
-  // Why its value cannot be read; "" when it can.
-  std::string error;
-};
-
-// Reads the argument args[i] when it is one of this file's options, moving
-// `i` onto its value.
-WhereArgument read_where_option(std::span<const char* const> args, std::size_t& i,
-                                WhereOptions& options);
-
 // Why the options cannot go together with a census of `first` to `last`
 // (or a merge, or files), or "".
 std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
@@ -53,9 +40,9 @@ std::string where_conflict(const WhereOptions& options, std::uint32_t first, std
 // The usage lines of these options.
 extern const char* const kWhereUsage;
 
-// The canonical text of the filter, "" with none: what a census file and
+// The canonical text of `filter`, "" with none: what a census file and
 // its summary say of it.
-std::string where_text(const WhereOptions& options);
+std::string where_text(const std::optional<core::SeedFilter>& filter);
 
 // Whether a placed seed counts in a census of `filter` (every seed with
 // none).

@@ -313,16 +313,12 @@ bool filter_passes(const SeedFilter& filter,
       case ConditionKind::item_at:
         holds = placement[condition.number] == condition.item;
         break;
-      case ConditionKind::item_in_group: {
-        const auto g = static_cast<std::size_t>(condition.number);
-        const std::size_t first = static_cast<std::size_t>(group_first_location[g - 1]);
-        const std::size_t end = g < NUM_GROUPS ? static_cast<std::size_t>(group_first_location[g])
-                                               : std::size_t{engine::NUM_LOCATIONS};
-        holds = std::find(placement.begin() + static_cast<std::ptrdiff_t>(first),
-                          placement.begin() + static_cast<std::ptrdiff_t>(end),
-                          condition.item) != placement.begin() + static_cast<std::ptrdiff_t>(end);
+      case ConditionKind::item_in_group:
+        for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS && !holds; ++loc) {
+          holds = placement[loc] == condition.item &&
+                  location_group(static_cast<int>(loc)) == static_cast<int>(condition.number);
+        }
         break;
-      }
       case ConditionKind::key_sphere:
         if (!spheres) {
           spheres = engine::key_spheres(placement);

@@ -38,60 +38,59 @@ TEST(CensusJson, RefusesEachFaultNamingTheField) {
     std::function<void(Json& run)> change;
     const char* message;
   };
-  const auto at = [](Json& run, const char* key) -> Json& { return run[key]; };
   const Case cases[] = {
       {"not an object", [](Json& run) { run = 1; }, "is not an object"},
-      {"first 0", [&](Json& run) { at(run, "first") = 0; }, "\"first\" is not a seed"},
-      {"last below first", [&](Json& run) { at(run, "first") = 60; },
+      {"first 0", [](Json& run) { run["first"] = 0; }, "\"first\" is not a seed"},
+      {"last below first", [](Json& run) { run["first"] = 60; },
        "\"last\" is not a seed from \"first\" - 1"},
-      {"seeds", [&](Json& run) { at(run, "seeds") = 51; }, "\"seeds\" is not the number"},
-      {"upgrades", [&](Json& run) { at(run, "upgrades") = "maybe"; }, "\"upgrades\" is not"},
-      {"partial", [&](Json& run) { at(run, "partial") = "yes"; }, "\"partial\" is not true"},
-      {"hash", [&](Json& run) { at(run, "placement_hash") = "x0123456789ABCDE"; },
+      {"seeds", [](Json& run) { run["seeds"] = 51; }, "\"seeds\" is not the number"},
+      {"upgrades", [](Json& run) { run["upgrades"] = "maybe"; }, "\"upgrades\" is not"},
+      {"partial", [](Json& run) { run["partial"] = "yes"; }, "\"partial\" is not true"},
+      {"hash", [](Json& run) { run["placement_hash"] = "x0123456789ABCDE"; },
        "\"placement_hash\" is not 16 hexadecimal digits"},
       {"attempts missing", [](Json& run) { run.erase("attempts"); }, "has no \"attempts\""},
       // A key beyond what a placement takes would ask for a list of 2^31
       // counts.
-      {"attempts key 2^31 - 1", [&](Json& run) { at(run, "attempts")["2147483647"] = 0; },
+      {"attempts key 2^31 - 1", [](Json& run) { run["attempts"]["2147483647"] = 0; },
        "\"attempts\" has the key \"2147483647\", not a whole number from 1 to 65536"},
-      {"attempts key 0", [&](Json& run) { at(run, "attempts")["0"] = 0; },
+      {"attempts key 0", [](Json& run) { run["attempts"]["0"] = 0; },
        "\"attempts\" has the key \"0\""},
       // "03" and "3" would be one count written twice.
-      {"attempts key 03", [&](Json& run) { at(run, "attempts")["03"] = 0; },
+      {"attempts key 03", [](Json& run) { run["attempts"]["03"] = 0; },
        "\"attempts\" has the key \"03\""},
-      {"attempts key +3", [&](Json& run) { at(run, "attempts")["+3"] = 0; },
+      {"attempts key +3", [](Json& run) { run["attempts"]["+3"] = 0; },
        "\"attempts\" has the key \"+3\""},
       // Counts that wrap around 2^64 could add up to the right sum.
       {"attempts count near 2^64",
-       [&](Json& run) { at(run, "attempts")["1"] = 18446744073709551615ULL; },
+       [](Json& run) { run["attempts"]["1"] = 18446744073709551615ULL; },
        "\"attempts\" \"1\" is not a count of seeds"},
-      {"attempts count negative", [&](Json& run) { at(run, "attempts")["1"] = -1; },
+      {"attempts count negative", [](Json& run) { run["attempts"]["1"] = -1; },
        "\"attempts\" \"1\" is not a count of seeds"},
       {"attempts count every seed twice",
-       [&](Json& run) {
-         for (auto& [key, value] : at(run, "attempts").items()) {
+       [](Json& run) {
+         for (auto& [key, value] : run["attempts"].items()) {
            value = value.get<std::uint64_t>() * 2;
          }
        },
        "\"attempts\" do not count every seed once"},
-      {"attempts_total", [&](Json& run) { at(run, "attempts_total") = 1; },
+      {"attempts_total", [](Json& run) { run["attempts_total"] = 1; },
        "\"attempts_total\" is not the sum of \"attempts\""},
-      {"attempts_max", [&](Json& run) { at(run, "attempts_max") = 1; },
+      {"attempts_max", [](Json& run) { run["attempts_max"] = 1; },
        "\"attempts_max\" is not the largest key of \"attempts\""},
-      {"attempts_max_seed", [&](Json& run) { at(run, "attempts_max_seed") = 51; },
+      {"attempts_max_seed", [](Json& run) { run["attempts_max_seed"] = 51; },
        "\"attempts_max_seed\" is not a seed from \"first\" to \"last\""},
       {"spheres missing", [](Json& run) { run.erase("spheres"); }, "has no \"spheres\""},
-      {"spheres key 6", [&](Json& run) { at(run, "spheres")["6"] = 0; },
+      {"spheres key 6", [](Json& run) { run["spheres"]["6"] = 0; },
        "\"spheres\" has the key \"6\", not a whole number from 0 to 5"},
-      {"spheres sum", [&](Json& run) { at(run, "spheres")["1"] = 1; },
+      {"spheres sum", [](Json& run) { run["spheres"]["1"] = 1; },
        "\"spheres\" do not count every seed once"},
-      {"item_at_location short", [&](Json& run) { at(run, "item_at_location").erase(36); },
+      {"item_at_location short", [](Json& run) { run["item_at_location"].erase(36); },
        "\"item_at_location\" is not a list of 37 objects"},
-      {"item_at_location code 10", [&](Json& run) { at(run, "item_at_location")[4]["10"] = 0; },
+      {"item_at_location code 10", [](Json& run) { run["item_at_location"][4]["10"] = 0; },
        "\"item_at_location\" 4 has the key \"10\", not a whole number from 0 to 9"},
-      {"item_at_location sum", [&](Json& run) { at(run, "item_at_location")[5]["2"] = 1000; },
+      {"item_at_location sum", [](Json& run) { run["item_at_location"][5]["2"] = 1000; },
        "\"item_at_location\" 5 \"2\" is not a count of seeds"},
-      {"item_at_location once", [&](Json& run) { at(run, "item_at_location")[6]["2"] = 1; },
+      {"item_at_location once", [](Json& run) { run["item_at_location"][6]["2"] = 1; },
        "\"item_at_location\" 6 does not count every seed once"},
   };
   const Json good = Json::parse(good_file());

@@ -6,7 +6,7 @@
 #include "census/census_figures.h"
 #include "census/census_json.h"
 #include "census/census_run.h"
-#include "engine/glibc_random.h"
+#include "census/slow_figures.h"
 #include "engine/placement.h"
 #include "support/literal_rules.h"
 
@@ -14,24 +14,6 @@ namespace zidaza::census {
 namespace {
 
 using engine::MoreUpgrades;
-
-// The figures as the slow path gives them: each seed's single run, in seed
-// order.
-Figures slow_figures(std::uint32_t first, std::uint32_t last, MoreUpgrades upgrades) {
-  Figures figures;
-  figures.first = first;
-  figures.last = last;
-  figures.upgrades = upgrades;
-  for (std::uint64_t seed = first; seed <= last; ++seed) {
-    bulk::PlacedSeed placed;
-    placed.seed = static_cast<std::uint32_t>(seed);
-    placed.placement = engine::starting_items;
-    engine::GlibcRandom generator(placed.seed);
-    placed.attempts = engine::randomize_placement(placed.placement, upgrades, generator);
-    add_seed(figures, placed);
-  }
-  return figures;
-}
 
 void expect_same(const Figures& a, const Figures& b) {
   EXPECT_EQ(a.first, b.first);

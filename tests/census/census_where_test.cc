@@ -13,8 +13,8 @@
 #include "census/census_figures.h"
 #include "census/census_json.h"
 #include "census/census_run.h"
+#include "census/slow_figures.h"
 #include "engine/check_code.h"
-#include "engine/glibc_random.h"
 #include "engine/placement.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
@@ -23,15 +23,6 @@ namespace zidaza::census {
 namespace {
 
 using engine::MoreUpgrades;
-
-bulk::PlacedSeed single_run(std::uint32_t seed, MoreUpgrades upgrades) {
-  bulk::PlacedSeed placed;
-  placed.seed = seed;
-  placed.placement = engine::starting_items;
-  engine::GlibcRandom generator(seed);
-  placed.attempts = engine::randomize_placement(placed.placement, upgrades, generator);
-  return placed;
-}
 
 core::SeedFilter filter_of(const char* text) {
   const core::FilterReading reading = core::read_filter(text);
@@ -53,16 +44,9 @@ TEST(CensusWhere, CountsOnlyTheSeedsThatPass) {
   constexpr std::uint32_t kFirst = 1;
   constexpr std::uint32_t kLast = 4000;
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
-    Figures slow;
-    slow.first = kFirst;
-    slow.last = kLast;
-    slow.upgrades = upgrades;
-    for (std::uint32_t seed = kFirst; seed <= kLast; ++seed) {
-      const bulk::PlacedSeed placed = single_run(seed, upgrades);
-      if (seven_in_group_3(placed.placement) && placed.attempts >= 20) {
-        add_seed(slow, placed);
-      }
-    }
+    const Figures slow = slow_figures(kFirst, kLast, upgrades, [](const bulk::PlacedSeed& placed) {
+      return seven_in_group_3(placed.placement) && placed.attempts >= 20;
+    });
     CensusRequest request;
     request.first = kFirst;
     request.last = kLast;
