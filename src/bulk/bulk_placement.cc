@@ -95,10 +95,6 @@ const Form& form_of(VectorUnit unit) {
 
 VectorUnit widest_vector_unit() { return usable_forms().front()->unit; }
 
-std::string_view vector_unit_name(VectorUnit unit) { return form_of(unit).name; }
-
-std::size_t vector_unit_lanes(VectorUnit unit) { return form_of(unit).lanes; }
-
 KernelRun place_seeds(std::uint32_t first, std::uint32_t last, engine::MoreUpgrades more_upgrades,
                       PlacementSink& sink, VectorUnit unit) {
   return form_of(unit).kernel(first, last, more_upgrades, sink);

@@ -97,12 +97,6 @@ const Form& form_of(VectorUnit unit);
 // Returns the widest usable unit.
 VectorUnit widest_vector_unit();
 
-// Returns the form's name: "avx512", "avx2", "sse2" or "portable".
-std::string_view vector_unit_name(VectorUnit unit);
-
-// Returns how many seeds the unit places side by side.
-std::size_t vector_unit_lanes(VectorUnit unit);
-
 // Places every seed from `first` to `last` (both included, first <= last;
 // seed 0 acts as 1, as srand's does), handing each to `sink`, with `unit`
 // (which must be usable). Memory does not grow with the range. Returns what

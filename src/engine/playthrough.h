@@ -94,27 +94,38 @@ inline constexpr std::array<std::uint64_t, ALL_KEYS + 1> reached_with = [] {
   return reached;
 }();
 
-}  // namespace playthrough_detail
-
-// Returns playthrough(placement).num_spheres, for a small part of the work:
+// Walks the spheres of `placement` for a small part of playthrough's work:
 // the key items held after a sphere are those with a copy among the
 // locations reached with the key items held before it, which the
 // placement's any_copy_fields answer for every set of key items at once.
-constexpr std::int32_t count_spheres(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+// Calls new_keys(s, keys) with the key items that sphere s is the first to
+// give, and returns how many spheres there are.
+template <class NewKeys>
+constexpr std::int32_t walk_spheres(std::span<const ItemCode, NUM_LOCATIONS> placement,
+                                    NewKeys&& new_keys) {
   const std::uint64_t fields = any_copy_fields(placement);
   KeyMask held = 0;
   std::uint64_t reached = 0;
   std::int32_t spheres = 0;
   for (; spheres < MAX_SPHERES; ++spheres) {
     // A sphere that reaches no new location ends the count.
-    const std::uint64_t now = playthrough_detail::reached_with[held];
+    const std::uint64_t now = reached_with[held];
     if (now == reached) {
       break;
     }
     reached = now;
-    held = keys_reached(fields, held);
+    const KeyMask found = keys_reached(fields, held);
+    new_keys(spheres, static_cast<KeyMask>(found & ~held));
+    held |= found;
   }
   return spheres;
+}
+
+}  // namespace playthrough_detail
+
+// Returns playthrough(placement).num_spheres, for a small part of the work.
+constexpr std::int32_t count_spheres(std::span<const ItemCode, NUM_LOCATIONS> placement) {
+  return playthrough_detail::walk_spheres(placement, [](std::int32_t, KeyMask) {});
 }
 
 // When each key item first becomes available, and how many spheres there
@@ -127,31 +138,18 @@ struct KeySpheres {
 };
 
 // Returns the KeySpheres of `placement`, for a small part of playthrough's
-// work, as count_spheres counts: the key items held after a sphere are those
-// with a copy among the locations reached with the key items held before
-// it, so a key item first becomes available in the first sphere after which
-// it is held.
+// work.
 constexpr KeySpheres key_spheres(std::span<const ItemCode, NUM_LOCATIONS> placement) {
-  const std::uint64_t fields = any_copy_fields(placement);
   KeySpheres result;
   result.first.fill(NEVER_REACHED);
-  KeyMask held = 0;
-  std::uint64_t reached = 0;
-  for (std::int32_t s = 0; s < MAX_SPHERES; ++s) {
-    const std::uint64_t now = playthrough_detail::reached_with[held];
-    if (now == reached) {
-      break;
-    }
-    reached = now;
-    const KeyMask found = keys_reached(fields, held);
-    for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
-      if ((found & ~held) >> k & 1U) {
-        result.first[k] = static_cast<std::int8_t>(s);
-      }
-    }
-    held |= found;
-    result.num_spheres = s + 1;
-  }
+  result.num_spheres =
+      playthrough_detail::walk_spheres(placement, [&result](std::int32_t s, KeyMask found) {
+        for (std::size_t k = 0; k < NUM_KEY_ITEMS; ++k) {
+          if (found >> k & 1U) {
+            result.first[k] = static_cast<std::int8_t>(s);
+          }
+        }
+      });
   return result;
 }
 
