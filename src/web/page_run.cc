@@ -88,20 +88,23 @@ std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
   return core::race_line(seed, more_upgrades, check_code);
 }
 
-std::string patch_name(std::string_view output_name) {
+namespace {
+
+// `output_name` with its ".nes", if it has one, replaced by `extension`.
+std::string beside_output(std::string_view output_name, std::string_view extension) {
   std::string name(output_name);
   if (name.ends_with(".nes")) {
     name.resize(name.size() - 4);
   }
-  return name + ".ips";
+  return name.append(extension);
 }
 
+}  // namespace
+
+std::string patch_name(std::string_view output_name) { return beside_output(output_name, ".ips"); }
+
 std::string spoiler_name(std::string_view output_name) {
-  std::string name(output_name);
-  if (name.ends_with(".nes")) {
-    name.resize(name.size() - 4);
-  }
-  return name + ".spoiler.json";
+  return beside_output(output_name, ".spoiler.json");
 }
 
 std::string seed_note(std::string_view seed_text) {
