@@ -83,11 +83,6 @@ bool image_size_accepted(std::int64_t size) {
   return core::is_accepted(core::classify_image_size(size));
 }
 
-std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
-                      std::uint32_t check_code) {
-  return core::race_line(seed, more_upgrades, check_code);
-}
-
 namespace {
 
 // `output_name` with its ".nes", if it has one, replaced by `extension`.
@@ -219,7 +214,7 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   out.append(",\"moreUpgrades\":");
   out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
   out.append(",\"raceLine\":");
-  append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
+  append_json_string(out, core::race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");
   append_json_string(out, patch_name(run.output_name));
   out.append(",\"spoilerName\":");
