@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <system_error>
 
+#include "core/json_writer.h"
 #include "core/spoiler_rows.h"
 #include "files/replacing_file.h"
 #include "spoiler/spoiler_files.h"
@@ -35,17 +36,6 @@ constexpr std::array<Colour, engine::NUM_KEY_ITEMS> kItemColours = {{
 }};
 
 std::vector<unsigned char> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
-
-// A JSON string of a text without quotes, backslashes or control
-// characters, which is all the pack holds.
-// Appended rather than concatenated: g++ 12 misreads "literal" + string as
-// an overlapping copy and warns.
-std::string json_text(std::string_view text) {
-  std::string json = "\"";
-  json += text;
-  json += '"';
-  return json;
-}
 
 std::size_t locations_before(int group) {
   return static_cast<std::size_t>(core::group_first_location[static_cast<std::size_t>(group - 1)]);
@@ -98,7 +88,7 @@ std::string manifest(std::string_view version) {
          "  \"game_name\": \"zidaza\",\n"
          "  \"package_uid\": \"zidaza_tracker\",\n"
          "  \"package_version\": " +
-         json_text(version) +
+         core::json_string(version) +
          ",\n"
          "  \"platform\": \"nes\",\n"
          "  \"author\": \"zidaza\",\n"
@@ -120,38 +110,38 @@ std::string items_json() {
   std::string json = "[\n";
   for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
     const engine::ItemCode item = engine::key_items[k];
-    json +=
-        std::string(k == 0 ? "" : ",\n") +
-        "  {\"name\": " + json_text("Key item " + std::to_string(item)) +
-        ", \"type\": \"toggle\", \"img\": " + json_text("images/" + tracker_code(item) + ".png") +
-        ", \"codes\": " + json_text(tracker_code(item)) + "}";
+    json += std::string(k == 0 ? "" : ",\n") +
+            "  {\"name\": " + core::json_string("Key item " + std::to_string(item)) +
+            ", \"type\": \"toggle\", \"img\": " +
+            core::json_string("images/" + tracker_code(item) + ".png") +
+            ", \"codes\": " + core::json_string(tracker_code(item)) + "}";
   }
   return json + "\n]\n";
 }
 
 std::string maps_json() {
-  return "[\n  {\"name\": " + json_text(kMapName) +
+  return "[\n  {\"name\": " + core::json_string(kMapName) +
          ", \"location_size\": " + std::to_string(kLocationSize) +
          ", \"location_border_thickness\": 2, \"img\": \"images/map.png\"}\n]\n";
 }
 
 std::string location_json(int index) {
   const auto [x, y] = map_position(index);
-  std::string json = "      {\"name\": " + json_text("Location " + std::to_string(index));
+  std::string json = "      {\"name\": " + core::json_string("Location " + std::to_string(index));
   const std::vector<std::string> rules = access_rules(index);
   if (!rules.empty()) {
     json += ", \"access_rules\": [";
     for (std::size_t r = 0; r < rules.size(); ++r) {
       json += r == 0 ? "" : ", ";
-      json += json_text(rules[r]);
+      json += core::json_string(rules[r]);
     }
     json += "]";
   }
   json +=
       ", \"sections\": [{\"name\": \"Item\", \"item_count\": 1}], \"map_locations\": "
       "[{\"map\": " +
-      json_text(kMapName) + ", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
-      "}]}";
+      core::json_string(kMapName) + ", \"x\": " + std::to_string(x) +
+      ", \"y\": " + std::to_string(y) + "}]}";
   return json;
 }
 
@@ -159,7 +149,8 @@ std::string locations_json() {
   std::string json = "[\n";
   for (int group = 1; group <= core::NUM_GROUPS; ++group) {
     json += std::string(group == 1 ? "" : ",\n") +
-            "  {\"name\": " + json_text("Group " + std::to_string(group)) + ", \"children\": [\n";
+            "  {\"name\": " + core::json_string("Group " + std::to_string(group)) +
+            ", \"children\": [\n";
     for (int index = 0; index < engine::NUM_LOCATIONS; ++index) {
       if (core::location_group(index) == group) {
         json += static_cast<std::size_t>(index) == locations_before(group) ? "" : ",\n";
@@ -175,7 +166,7 @@ std::string layout_json() {
   std::string row;
   for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
     row += k == 0 ? "" : ", ";
-    row += json_text(tracker_code(engine::key_items[k]));
+    row += core::json_string(tracker_code(engine::key_items[k]));
   }
   const std::string items =
       "{\"type\": \"group\", \"header\": \"Key items\", \"content\": "
@@ -184,7 +175,7 @@ std::string layout_json() {
   return "{\n"
          "  \"tracker_default\": {\"type\": \"array\", \"orientation\": \"vertical\", "
          "\"content\": [\n    " +
-         items + ",\n    {\"type\": \"map\", \"maps\": [" + json_text(kMapName) +
+         items + ",\n    {\"type\": \"map\", \"maps\": [" + core::json_string(kMapName) +
          "]}\n  ]},\n"
          "  \"tracker_broadcast\": " +
          items + "\n}\n";

@@ -83,25 +83,23 @@ bool image_size_accepted(std::int64_t size) {
   return core::is_accepted(core::classify_image_size(size));
 }
 
-std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
-                      std::uint32_t check_code) {
-  return core::race_line(seed, more_upgrades, check_code);
-}
+namespace {
 
-std::string patch_name(std::string_view output_name) {
+// `output_name` with its ".nes", if it has one, replaced by `extension`.
+std::string beside_output(std::string_view output_name, std::string_view extension) {
   std::string name(output_name);
   if (name.ends_with(".nes")) {
     name.resize(name.size() - 4);
   }
-  return name + ".ips";
+  return name.append(extension);
 }
+
+}  // namespace
+
+std::string patch_name(std::string_view output_name) { return beside_output(output_name, ".ips"); }
 
 std::string spoiler_name(std::string_view output_name) {
-  std::string name(output_name);
-  if (name.ends_with(".nes")) {
-    name.resize(name.size() - 4);
-  }
-  return name + ".spoiler.json";
+  return beside_output(output_name, ".spoiler.json");
 }
 
 std::string seed_note(std::string_view seed_text) {
@@ -216,7 +214,7 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   out.append(",\"moreUpgrades\":");
   out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
   out.append(",\"raceLine\":");
-  append_json_string(out, race_line(run.seed, run.more_upgrades, check_code));
+  append_json_string(out, core::race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");
   append_json_string(out, patch_name(run.output_name));
   out.append(",\"spoilerName\":");

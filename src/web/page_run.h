@@ -51,7 +51,7 @@ bool image_size_accepted(std::int64_t size);
 // prints them, with a note after the size's for a file that
 // core::looks_headerless), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
-// line shows it), "moreUpgrades", "raceLine" (race_line), "patchName"
+// line shows it), "moreUpgrades", "raceLine" (core::race_line), "patchName"
 // (patch_name of the output's name), "spoilerName" (spoiler_name of it),
 // "playthroughHeading" and
 // "playthrough" (core::playthrough_lines), "hints" (append_hints of the
@@ -62,11 +62,6 @@ bool image_size_accepted(std::int64_t size);
 // cell null when it has no number).
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings);
-
-// The line that racers post to say what they play: "zidaza 42 u, check code
-// 17A4A444", the seed as the seed line shows it, " u" with more upgrades.
-std::string race_line(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
-                      std::uint32_t check_code);
 
 // The patch's file name for the output named `output_name`: its ".nes"
 // becomes ".ips" ("zqr42.nes" gives "zqr42.ips").

@@ -9,6 +9,7 @@
 #include "core/image.h"
 #include "core/ips_patch.h"
 #include "core/playthrough_text.h"
+#include "core/race_line.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
@@ -22,9 +23,9 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST(RaceLine, GivesTheSeedAsTheSeedLineShowsIt) {
-  EXPECT_EQ(race_line(42, engine::MoreUpgrades::on, 0x17A4A444U),
+  EXPECT_EQ(core::race_line(42, engine::MoreUpgrades::on, 0x17A4A444U),
             "zidaza 42 u, check code 17A4A444");
-  EXPECT_EQ(race_line(4294967295U, engine::MoreUpgrades::off, 0xABCDU),
+  EXPECT_EQ(core::race_line(4294967295U, engine::MoreUpgrades::off, 0xABCDU),
             "zidaza -1, check code 0000ABCD");
 }
 
