@@ -26,6 +26,7 @@
 #include "census/census_where.h"
 #include "files/platform.h"
 #include "files/replacing_file.h"
+#include "files/start_up.h"
 
 namespace zidaza::census {
 namespace {
@@ -165,31 +166,9 @@ core::ExitStatus partial_status(int signal) {
   }
 }
 
-// Prints `text` on standard output whole; false, with errno set, when it
-// cannot be written or flushed, or when standard output was closed at the
-// start (and the text went to the null device).
-bool print(const std::string& text, StandardOutput output) {
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  const int cause = errno;
-  const bool flushed = std::fflush(stdout) == 0;
-  if (output == StandardOutput::closed) {
-    errno = EBADF;
-    return false;
-  }
-  if (!written || !flushed) {
-    errno = !written && cause != 0 ? cause : errno;
-    if (errno == 0) {
-      errno = EIO;
-    }
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-core::ExitStatus run(std::span<char*> args, StandardOutput output) {
+core::ExitStatus run(std::span<char*> args) {
   const ReadOptions read = read_options({args.data(), args.size()});
   if (!read.error.empty()) {
     std::fprintf(stderr, "zidaza-census: %s\n%s%s", read.error.c_str(), kUsage, kWhereUsage);
@@ -210,9 +189,9 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
     case Action::help:
     case Action::version:
       // ZIDAZA_VERSION is the project's version, given by the build.
-      if (!print(options.action == Action::help ? std::string(kUsage) + kWhereUsage
-                                                : "zidaza-census " ZIDAZA_VERSION "\n",
-                 output)) {
+      if (!files::write_standard_output(options.action == Action::help
+                                            ? std::string(kUsage) + kWhereUsage
+                                            : "zidaza-census " ZIDAZA_VERSION "\n")) {
         return fail(std::string("cannot write to standard output: ") + std::strerror(errno));
       }
       return core::ExitStatus::success;
@@ -288,7 +267,7 @@ core::ExitStatus run(std::span<char*> args, StandardOutput output) {
   const KeyLocationChoices choices = count_key_location_choices();
   // The files are written even when standard output fails: they hold the
   // same figures, and a census is long.
-  const bool printed = print(summary_text(runs, choices, seconds), output);
+  const bool printed = files::write_standard_output(summary_text(runs, choices, seconds));
   const int print_error = errno;
   if (json_file) {
     if (const files::WriteResult result = json_file->commit(census_json(runs, choices));

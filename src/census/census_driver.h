@@ -9,15 +9,12 @@
 
 namespace zidaza::census {
 
-// Whether standard output was open when the program started (a closed one
-// was opened on the null device, where the summary would be lost).
-enum class StandardOutput { open, closed };
-
 // Runs the command with `args`, the program's name first. Returns
 // core::ExitStatus::interrupted, hung_up or terminated after the signal of
 // that name, with the figures of the finished part printed and written,
-// marked partial; failure when the summary cannot reach standard output.
-core::ExitStatus run(std::span<char*> args, StandardOutput output = StandardOutput::open);
+// marked partial; failure when the summary cannot reach standard output
+// (files::write_standard_output).
+core::ExitStatus run(std::span<char*> args);
 
 }  // namespace zidaza::census
 

@@ -15,6 +15,7 @@
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/playthrough.h"
+#include "files/start_up.h"
 
 namespace zidaza::census {
 namespace {
@@ -241,7 +242,7 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
                                      const std::function<bool()>& stop) {
   const std::uint32_t start = list_start(options, first, last);
   const bool show = isatty(STDERR_FILENO) == 1;
-  const char* separator = "";
+  std::string separator;
   for (const engine::MoreUpgrades upgrades : settings) {
     const ListResult result = list_seeds(
         first, last, start, upgrades, options.filter, options.list, threads,
@@ -254,12 +255,11 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
     if (show) {
       std::fprintf(stderr, "\r\033[K");
     }
-    std::printf("%s%s", separator, list_text(result, first, last, options).c_str());
-    separator = "\n";
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    if (!files::write_standard_output(separator + list_text(result, first, last, options))) {
       std::fprintf(stderr, "zidaza-census: cannot write the list: %s\n", std::strerror(errno));
       return core::ExitStatus::failure;
     }
+    separator = "\n";
     if (result.interrupted) {
       return core::ExitStatus::interrupted;
     }

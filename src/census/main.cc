@@ -2,9 +2,6 @@
 #include "files/start_up.h"
 
 int main(int argc, char** argv) {
-  const zidaza::files::ClosedStreams closed = zidaza::files::start_up();
-  return static_cast<int>(zidaza::census::run({argv, static_cast<std::size_t>(argc)},
-                                              closed.output
-                                                  ? zidaza::census::StandardOutput::closed
-                                                  : zidaza::census::StandardOutput::open));
+  zidaza::files::start_up();
+  return static_cast<int>(zidaza::census::run({argv, static_cast<std::size_t>(argc)}));
 }

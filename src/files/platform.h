@@ -131,8 +131,11 @@ bool remove_file(const std::filesystem::path& path);
 std::uint64_t process_id();
 
 // Makes a write beyond the file-size limit fail with EFBIG instead of ending
-// the program with SIGXFSZ (POSIX systems; nothing to do on Windows).
-void ignore_file_size_signal();
+// the program with SIGXFSZ, and a write into a pipe whose reader is gone fail
+// with EPIPE instead of ending it with SIGPIPE, so that every failed write is
+// seen and reported by the program itself (POSIX systems; nothing to do on
+// Windows).
+void ignore_output_signals();
 
 // Which of the standard descriptors 0, 1 and 2 were closed.
 struct ClosedStreams {

@@ -202,7 +202,10 @@ bool remove_file(const fs::path& path) { return unlink(path.c_str()) == 0; }
 
 std::uint64_t process_id() { return static_cast<std::uint64_t>(getpid()); }
 
-void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+void ignore_output_signals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 ClosedStreams open_closed_standard_streams() {
   ClosedStreams closed;

@@ -265,7 +265,7 @@ bool remove_file(const fs::path& path) { return _wremove(path.c_str()) == 0; }
 
 std::uint64_t process_id() { return GetCurrentProcessId(); }
 
-void ignore_file_size_signal() {}
+void ignore_output_signals() {}
 
 ClosedStreams open_closed_standard_streams() { return {}; }
 

@@ -2,9 +2,6 @@
 #include "spoiler/spoiler_driver.h"
 
 int main(int argc, char** argv) {
-  const zidaza::files::ClosedStreams closed = zidaza::files::start_up();
-  return static_cast<int>(zidaza::spoiler::run({argv, static_cast<std::size_t>(argc)},
-                                               closed.output
-                                                   ? zidaza::spoiler::StandardOutput::closed
-                                                   : zidaza::spoiler::StandardOutput::open));
+  zidaza::files::start_up();
+  return static_cast<int>(zidaza::spoiler::run({argv, static_cast<std::size_t>(argc)}));
 }

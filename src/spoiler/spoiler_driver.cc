@@ -19,6 +19,7 @@
 #include "engine/check_code.h"
 #include "engine/placement.h"
 #include "files/replacing_file.h"
+#include "files/start_up.h"
 #include "spoiler/spoiler_files.h"
 #include "spoiler/spoiler_format.h"
 #include "spoiler/spoiler_poptracker.h"
@@ -213,20 +214,13 @@ std::string write_patch(const std::string& path, const engine::Placement& placem
   return "";
 }
 
-// Writes `text` to standard output and flushes it; fails, saying that
-// `what` could not be written, when standard output was closed at the start
-// or a write or the flush fails.
-core::ExitStatus write_out(const std::string& text, StandardOutput output, const char* what) {
-  const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
-  const bool flushed = std::fflush(stdout) == 0;
-  int cause = errno;
-  if (output == StandardOutput::closed) {
-    // Opened on the null device at the start: what went there is lost.
-    cause = EBADF;
-  } else if (written == text.size() && flushed && std::ferror(stdout) == 0) {
+// Writes `text` to standard output; fails, saying that `what` could not be
+// written, when it does not arrive whole.
+core::ExitStatus write_out(const std::string& text, const char* what) {
+  if (files::write_standard_output(text)) {
     return core::ExitStatus::success;
   }
-  std::fprintf(stderr, "zidaza-spoiler: cannot write %s: %s\n", what, std::strerror(cause));
+  std::fprintf(stderr, "zidaza-spoiler: cannot write %s: %s\n", what, std::strerror(errno));
   return core::ExitStatus::failure;
 }
 
@@ -237,7 +231,7 @@ core::ExitStatus fail(const std::string& why) {
 }
 
 // Writes the tracker pack into `dir` and names each file written.
-core::ExitStatus write_poptracker(const std::string& dir, StandardOutput output) {
+core::ExitStatus write_poptracker(const std::string& dir) {
   const std::vector<PackFile> files = poptracker_pack(ZIDAZA_VERSION);
   const std::string failure = write_pack(dir, files);
   if (!failure.empty()) {
@@ -247,12 +241,12 @@ core::ExitStatus write_poptracker(const std::string& dir, StandardOutput output)
   for (const PackFile& file : files) {
     written += pack_path(dir, file).string() + " written.\n";
   }
-  return write_out(written, output, "the list of files written");
+  return write_out(written, "the list of files written");
 }
 
 }  // namespace
 
-core::ExitStatus run(std::span<const char* const> args, StandardOutput output) {
+core::ExitStatus run(std::span<const char* const> args) {
   const Settings settings = read_arguments(args);
   if (settings.unknown_flag != nullptr) {
     std::fprintf(stderr, "zidaza-spoiler: unknown option %s\n%s", settings.unknown_flag, kUsage);
@@ -264,12 +258,12 @@ core::ExitStatus run(std::span<const char* const> args, StandardOutput output) {
   }
   if (settings.help || settings.version) {
     // ZIDAZA_VERSION is the project's version, given by the build.
-    return write_out(settings.help ? kUsage : "zidaza-spoiler " ZIDAZA_VERSION "\n", output,
+    return write_out(settings.help ? kUsage : "zidaza-spoiler " ZIDAZA_VERSION "\n",
                      "the text asked for");
   }
 
   if (settings.poptracker_path) {
-    return write_poptracker(*settings.poptracker_path, output);
+    return write_poptracker(*settings.poptracker_path);
   }
 
   Layout layout;
@@ -318,7 +312,7 @@ core::ExitStatus run(std::span<const char* const> args, StandardOutput output) {
       body += format_playthrough(layout.placement);
       break;
   }
-  return write_out(body, output, "the spoiler");
+  return write_out(body, "the spoiler");
 }
 
 }  // namespace zidaza::spoiler

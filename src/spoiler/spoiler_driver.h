@@ -10,9 +10,6 @@
 
 namespace zidaza::spoiler {
 
-// Whether standard output was open when the program started.
-enum class StandardOutput { open, closed };
-
 // Runs zidaza-spoiler on the command-line words `args`, the program's own
 // name first, as its usage text (shown by --help) describes them: the words
 // that do not start with "--" are read as zidaza reads its arguments, and
@@ -26,10 +23,10 @@ enum class StandardOutput { open, closed };
 // image that cannot be read or is too small to hold every location, a patch
 // that cannot be made or written (the file named is then left as it was), a
 // file flag given twice, or
-// output that cannot be written whole (`output` closed when the program
-// started, a failed write or flush, --help and --version included).
-core::ExitStatus run(std::span<const char* const> args,
-                     StandardOutput output = StandardOutput::open);
+// output that cannot be written whole (files::write_standard_output: closed
+// when the program started, a full stream or a pipe without reader, --help
+// and --version included).
+core::ExitStatus run(std::span<const char* const> args);
 
 }  // namespace zidaza::spoiler
 
