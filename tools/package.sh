@@ -22,7 +22,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-package
 started=$SECONDS
-jobs=8 # as the presets' builds
+# Every build uses what the machine has, unless the caller says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # The archives' and the package's time stamps: the last commit's time.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 export TZ=UTC
@@ -52,7 +53,7 @@ build() {
   for target in ${BUILD_TARGETS:-all}; do
     targets+=(--target "$target")
   done
-  cmake --build "$out/$name" -j "$jobs" "${targets[@]}" >"$out/$name.build.log" ||
+  cmake --build "$out/$name" "${targets[@]}" >"$out/$name.build.log" ||
     fail "building $name failed; see $out/$name.build.log"
   cmake --install "$out/$name" --prefix "$out/stage/$name" --strip >/dev/null
   echo "   $((SECONDS - step_started)) s"
