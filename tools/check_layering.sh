@@ -3,7 +3,7 @@
 # The layers, as CONTRIBUTING.md gives them: the engine (the game's rules)
 # and the bulk engine beside it use nothing else; files (every OS call) uses
 # no rule of the game; core (the rules every front end shares) uses the
-# engines and files; each front end uses the layers below it, never another
+# engines alone (no I/O); each front end uses the layers below it, never another
 # front end.
 #
 #   tools/check_layering.sh [SOURCE_DIR]   (default: the checkout's src/)
@@ -14,7 +14,7 @@ declare -A allowed=(
   [engine]="engine"
   [bulk]="engine bulk"
   [files]="files"
-  [core]="engine bulk files core"
+  [core]="engine bulk core"
   [console]="engine bulk files core console"
   [spoiler]="engine bulk files core spoiler"
   [census]="engine bulk files core census"
