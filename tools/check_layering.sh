@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a header of a folder it may not use.
 # The layers, as CONTRIBUTING.md gives them: the engine (the game's rules)
-# and the bulk engine beside it use nothing else; files (every OS call) uses
-# no rule of the game; core (the rules every front end shares) uses the
-# engines alone (no I/O); each front end uses the layers below it, never another
-# front end.
+# uses nothing else, the bulk engine only the engine; files (every OS call)
+# uses no rule of the game; core (the rules every front end shares) uses the
+# engines alone (no I/O); each front end uses the layers below it, never
+# another front end.
 #
 #   tools/check_layering.sh [SOURCE_DIR]   (default: the checkout's src/)
 set -euo pipefail
