@@ -25,8 +25,40 @@ int hex_digit(char c) {
   return -1;
 }
 
+// Whether `text` is well-formed UTF-8 (no overlong form, no surrogate).
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) {
+      return false;
+    }
+    std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      code = (code << 6) | (next & 0x3FU);
+    }
+    const std::uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 // A value as the browser's decodeURIComponent reads it after "+" became a
-// blank; a value with a broken escape is kept as it stands.
+// blank; a value with a broken escape, or that decodes to no UTF-8 text, is
+// kept as it stands.
 std::string decoded(std::string_view raw) {
   std::string plain(raw);
   std::replace(plain.begin(), plain.end(), '+', ' ');
@@ -44,7 +76,7 @@ std::string decoded(std::string_view raw) {
     out.push_back(static_cast<char>(high * 16 + low));
     i += 2;
   }
-  return out;
+  return is_utf8(out) ? out : plain;
 }
 
 // The entries of a value joined by ".".
