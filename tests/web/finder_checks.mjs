@@ -247,23 +247,22 @@ export async function finder_checks(h) {
     expect(shown.seed === String(first_passing('!9@g1', 1000, false)), `found ${shown.seed}`);
   });
 
-  await check('finder: Stop ends the search where it stood, and nothing found comes later', async () => {
+  await check('finder: Stop ends the search where it stood, and nothing of it shows later', async () => {
     const from = 123456789;
-    const filter = 'spheres=5,7@26,1@4';
-    const target = first_passing(filter, from, false);
-    // The whole search, to know how long a stopped one must stay still.
+    const stopped = 'spheres=5,7@26,1@4';
+    const later = '0:s1,spheres=5,7@26,1@4';
+    const stopped_target = first_passing(stopped, from, false);
+    const later_target = first_passing(later, from, false);
+    // The later search looks at four times as many seeds as the stopped one
+    // would have needed to find its seed: what is left of that one shows
+    // while the later one runs.
+    expect(later_target - from > 4 * (stopped_target - from), `${stopped_target}, ${later_target}`);
     await open_page();
-    await draw_first([from]);
+    await draw_first([from, from]);
     await page.uncheck('#more-upgrades');
-    await page.fill('#finder-filter', filter);
-    const began = Date.now();
-    expect((await find()).seed === String(target), 'the whole search found another seed');
-    const took = Date.now() - began;
-    await open_page();
-    await draw_first([from]);
-    await page.uncheck('#more-upgrades');
-    await page.fill('#finder-filter', filter);
-    // Stop is pressed as soon as a count shows.
+    await page.fill('#finder-filter', stopped);
+    // Stop is pressed as soon as a count shows; from then on every status
+    // the page shows is recorded.
     const seen = await page.evaluate(() => new Promise((resolve) => {
       const status = document.getElementById('finder-status');
       const observer = new MutationObserver(() => {
@@ -271,8 +270,8 @@ export async function finder_checks(h) {
           observer.disconnect();
           const shown = status.textContent;
           document.getElementById('stop-finding').click();
-          window.status_changes = 0;
-          new MutationObserver(() => { window.status_changes += 1; })
+          window.status_texts = [];
+          new MutationObserver(() => window.status_texts.push(status.textContent))
             .observe(status, { childList: true, characterData: true, subtree: true });
           resolve({ shown, stopped: status.textContent });
         }
@@ -283,13 +282,15 @@ export async function finder_checks(h) {
     const count = /: ([\d,]+) seeds looked at/.exec(seen.shown)[1];
     expect(seen.stopped === `Stopped after ${count} seeds.`, `shown "${seen.shown}", then "${seen.stopped}"`);
     expect(await page.isDisabled('#stop-finding') && await page.isEnabled('#find-seed'), 'buttons after Stop');
-    // Three times as long as the whole search took, nothing moves.
-    await page.waitForTimeout(3 * took);
-    const after = await page.evaluate(() => ({ changes: window.status_changes,
-      status: document.getElementById('finder-status').textContent,
-      found: !document.getElementById('finder-found').hidden, seed: document.getElementById('seed').value }));
-    expect(after.changes === 0 && after.status === seen.stopped && !after.found && after.seed === '',
-      `after Stop: ${JSON.stringify(after)}`);
+    expect(await page.isHidden('#finder-found') && await page.inputValue('#seed') === '', 'a seed after Stop');
+    await page.fill('#finder-filter', later);
+    const shown = await find();
+    expect(shown.seed === String(later_target), `the later search found ${shown.seed}, not ${later_target}`);
+    const texts = await page.evaluate(() => window.status_texts);
+    const of_stopped = texts.filter((text) => text.startsWith(`Searching for ${stopped}:`)
+      || text.includes(` passes ${stopped}:`));
+    expect(texts[0] === 'Searching…' && of_stopped.length === 0,
+      `after Stop: ${texts.length} texts, first "${texts[0]}", of the stopped search: ${of_stopped.slice(0, 3)}`);
   });
 
   await check('the JSON spoiler beside the patch is the one zidaza-spoiler --json prints', async () => {
