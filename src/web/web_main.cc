@@ -12,6 +12,7 @@
 
 #include "core/run_settings.h"
 #include "web/page_run.h"
+#include "web/page_state.h"
 #include "web/page_tracker.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::vector<unsigned char> patch;
 std::string spoiler_json;
 std::string note;
 std::string tracker;
+std::string state;
 
 }  // namespace
 
@@ -83,6 +85,13 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_tracker() {
     tracker = zidaza::web::tracker_report();
   }
   return tracker.c_str();
+}
+
+// Returns what `text`, a fragment or what the page stored, gives
+// (web::read_page_state as web::page_state_json writes it).
+EMSCRIPTEN_KEEPALIVE const char* zidaza_state(const char* text) {
+  state = zidaza::web::page_state_json(zidaza::web::read_page_state(text == nullptr ? "" : text));
+  return state.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.

@@ -44,6 +44,27 @@ export async function finder_checks(h) {
     }));
   }
 
+  // The first seed from `from` on whose layout passes `filter`, as
+  // zidaza-census --list finds it.
+  const census = path.join(path.dirname(options.spoiler), 'zidaza-census');
+  function first_passing(filter, from, more_upgrades) {
+    const result = spawnSync(census, ['--range', String(from), '4294967295', '--upgrades',
+      more_upgrades ? 'on' : 'off', '--where', filter, '--list', '1'], { encoding: 'utf8' });
+    const row = /^ *(\d+) +[-u] /m.exec(result.stdout);
+    expect(result.status === 0 && row, `zidaza-census --where ${filter}: ${result.stdout}${result.stderr}`);
+    return Number(row[1]);
+  }
+  // The seed as the seed box and the seed line show it.
+  const shown_seed = (seed) => String(seed >= 2 ** 31 ? seed - 2 ** 32 : seed);
+
+  // Makes the browser's random source give `words` first, one a call.
+  async function draw_first(words) {
+    await page.evaluate((list) => {
+      const real = crypto.getRandomValues.bind(crypto);
+      crypto.getRandomValues = (array) => (list.length > 0 ? array.fill(list.shift()) : real(array));
+    }, words);
+  }
+
   await check('finder: the fields make the filter, and the seed found has what it asks', async () => {
     await open_page();
     await fill_fields({ 'finder-spheres-op': '>=', 'finder-spheres': '4', 'finder-item': '7',
@@ -118,6 +139,158 @@ export async function finder_checks(h) {
     expect(await page.textContent('#finder-status') === stopped, 'the search went on after Stop');
     expect(await page.isDisabled('#stop-finding') && await page.isEnabled('#find-seed'),
       'buttons after Stop');
+  });
+
+  await check('finder: each search starts at a new seed from the browser\'s random source', async () => {
+    // Every layout passes "spheres<=5": the seed found is the start.
+    await open_page();
+    await draw_first([1000, 3000000000]);
+    await page.fill('#finder-filter', 'spheres<=5');
+    for (const start of [1000, 3000000000]) {
+      const shown = await find();
+      expect(shown.seed === shown_seed(start), `drawn ${start}, found ${shown.seed}`);
+      expect(shown.status.endsWith(' after 1 seed looked at.'), shown.status);
+    }
+    const seeds = [];
+    for (let i = 0; i < 3; ++i) {
+      seeds.push((await find()).seed);
+    }
+    expect(new Set(seeds).size === 3, `three searches started at ${seeds}`);
+  });
+
+  await check('finder: the seeds looked at are those from the start to the seed found', async () => {
+    const from = 123456789;
+    const filter = '7@26,9@0,1@4,0@3';
+    const target = first_passing(filter, from, false);
+    const looked_at = target - from + 1;
+    expect(looked_at > 2 * 2000, `the first seed is only ${looked_at} seeds on`);
+    await open_page();
+    await draw_first([from]);
+    await page.uncheck('#more-upgrades');
+    await page.fill('#finder-filter', filter);
+    await page.evaluate(() => {
+      const status = document.getElementById('finder-status');
+      window.shown_counts = [];
+      new MutationObserver(() => {
+        const match = /: ([\d,]+) seeds looked at/.exec(status.textContent);
+        if (match) {
+          window.shown_counts.push(Number(match[1].replace(/,/g, '')));
+        }
+      }).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    const shown = await find();
+    expect(shown.seed === String(target), `found ${shown.seed}, zidaza-census finds ${target}`);
+    const said = `Seed ${target} passes ${filter}: `;
+    expect(shown.status.startsWith(said) && shown.status.endsWith(
+      ` after ${looked_at.toLocaleString('en-US')} seeds looked at.`), `status "${shown.status}", ${looked_at} seeds on`);
+    const counts = await page.evaluate(() => window.shown_counts);
+    expect(counts.length > 0 && counts.every((n, i) => n < looked_at && (i === 0 || n > counts[i - 1])),
+      `progress shown ${counts}, found after ${looked_at}`);
+  });
+
+  await check('finder: the seed found fills the form, with the options it was found with, and the share link', async () => {
+    const from = 123456789;
+    const filter = '7@26,9@0,1@g2';
+    const target = first_passing(filter, from, true);
+    await open_page();
+    await draw_first([from]);
+    await page.check('#more-upgrades');
+    await page.uncheck('#save-seed');
+    await page.fill('#finder-filter', filter);
+    // The form is changed as the search starts: what is found replaces it,
+    // but for the name of the file.
+    await page.evaluate(() => {
+      document.getElementById('find-seed').click();
+      document.getElementById('seed').value = '777';
+      document.getElementById('more-upgrades').checked = false;
+      document.getElementById('save-seed').checked = true;
+    });
+    await page.waitForFunction(() => !document.getElementById('find-seed').disabled);
+    const shown = await page.evaluate(() => ({
+      seed: document.getElementById('seed').value,
+      more_upgrades: document.getElementById('more-upgrades').checked,
+      save_seed: document.getElementById('save-seed').checked,
+      link: document.getElementById('finder-link').value,
+      race_line: document.getElementById('finder-race-line').textContent,
+      address: location.href,
+    }));
+    const layout = JSON.parse(spoiler_json(target, true));
+    expect(shown.seed === String(target) && shown.more_upgrades && shown.save_seed,
+      `form ${JSON.stringify(shown)}, zidaza-census finds ${target} u`);
+    expect(shown.race_line === layout.race_line, `race line ${shown.race_line}, spoiler's ${layout.race_line}`);
+    expect(shown.link === `${page_url}#seed=${target}&u&s` && shown.address === shown.link,
+      `link ${shown.link}, address ${shown.address}`);
+    // Randomized, the form gives the seed found.
+    await page.setInputFiles('#image-file', { name: 'zq.nes', mimeType: 'application/octet-stream',
+      buffer: Buffer.from(make_image(131088)) });
+    await page.click('#randomize');
+    await page.waitForSelector('#success:not([hidden])');
+    const run = await page.evaluate(() => ({ race_line: document.getElementById('race-line').textContent,
+      share: document.getElementById('share-link').value }));
+    expect(run.race_line === layout.race_line && run.share === shown.link, `run ${JSON.stringify(run)}`);
+  });
+
+  await check('finder: "not at" finds a seed without the item there', async () => {
+    // Seed 1000 has item 9 in group 1: a search from it that ignored "not"
+    // would stop there.
+    const start = JSON.parse(spoiler_json(1000, false));
+    expect(start.locations.some((row) => row.group === 1 && row.code === 9), 'seed 1000 has no 9 in group 1');
+    await open_page();
+    await draw_first([1000]);
+    await page.uncheck('#more-upgrades');
+    await fill_fields({ 'finder-item': '9', 'finder-item-not': '!', 'finder-item-where': 'g1' });
+    const shown = await find();
+    expect(shown.found, shown.status);
+    const layout = JSON.parse(spoiler_json(shown.seed, false));
+    const group1 = layout.locations.filter((row) => row.group === 1).map((row) => row.code);
+    expect(!group1.includes(9), `seed ${shown.seed} has ${group1} in group 1`);
+    expect(shown.seed === String(first_passing('!9@g1', 1000, false)), `found ${shown.seed}`);
+  });
+
+  await check('finder: Stop ends the search where it stood, and nothing of it shows later', async () => {
+    const from = 123456789;
+    const stopped = 'spheres=5,7@26,1@4';
+    const later = '0:s1,spheres=5,7@26,1@4';
+    const stopped_target = first_passing(stopped, from, false);
+    const later_target = first_passing(later, from, false);
+    // The later search looks at four times as many seeds as the stopped one
+    // would have needed to find its seed: what is left of that one shows
+    // while the later one runs.
+    expect(later_target - from > 4 * (stopped_target - from), `${stopped_target}, ${later_target}`);
+    await open_page();
+    await draw_first([from, from]);
+    await page.uncheck('#more-upgrades');
+    await page.fill('#finder-filter', stopped);
+    // Stop is pressed as soon as a count shows; from then on every status
+    // the page shows is recorded.
+    const seen = await page.evaluate(() => new Promise((resolve) => {
+      const status = document.getElementById('finder-status');
+      const observer = new MutationObserver(() => {
+        if (/seeds looked at/.test(status.textContent)) {
+          observer.disconnect();
+          const shown = status.textContent;
+          document.getElementById('stop-finding').click();
+          window.status_texts = [];
+          new MutationObserver(() => window.status_texts.push(status.textContent))
+            .observe(status, { childList: true, characterData: true, subtree: true });
+          resolve({ shown, stopped: status.textContent });
+        }
+      });
+      observer.observe(status, { childList: true, characterData: true, subtree: true });
+      document.getElementById('find-seed').click();
+    }));
+    const count = /: ([\d,]+) seeds looked at/.exec(seen.shown)[1];
+    expect(seen.stopped === `Stopped after ${count} seeds.`, `shown "${seen.shown}", then "${seen.stopped}"`);
+    expect(await page.isDisabled('#stop-finding') && await page.isEnabled('#find-seed'), 'buttons after Stop');
+    expect(await page.isHidden('#finder-found') && await page.inputValue('#seed') === '', 'a seed after Stop');
+    await page.fill('#finder-filter', later);
+    const shown = await find();
+    expect(shown.seed === String(later_target), `the later search found ${shown.seed}, not ${later_target}`);
+    const texts = await page.evaluate(() => window.status_texts);
+    const of_stopped = texts.filter((text) => text.startsWith(`Searching for ${stopped}:`)
+      || text.includes(` passes ${stopped}:`));
+    expect(texts[0] === 'Searching…' && of_stopped.length === 0,
+      `after Stop: ${texts.length} texts, first "${texts[0]}", of the stopped search: ${of_stopped.slice(0, 3)}`);
   });
 
   await check('the JSON spoiler beside the patch is the one zidaza-spoiler --json prints', async () => {

@@ -174,6 +174,49 @@ export async function tracker_checks(h) {
     expect(await summary() === expected_summary([], pinned.reachable[0]), `summary "${await summary()}"`);
   });
 
+  const ticked = async () => ({
+    held: await page.evaluate(() => [0, 1, 7, 9].filter((code) => document.getElementById(`held-${code}`).checked)),
+    checked: (await board()).filter((loc) => loc.checked).map((loc) => loc.index),
+  });
+  const numbers = (from, to) => Array.from({ length: to - from }, (_, i) => from + i);
+
+  await check('tracker: a board link given to the open page counts and links only the locations that exist', async () => {
+    await fresh_page();
+    // Locations 0 to 59 and key items 0, 5 and 77: only 0 to 36 and key
+    // item 0 exist.
+    await page.evaluate((fragment) => { location.hash = fragment; },
+      `#held=0.5.77&checked=${numbers(0, 60).join('.')}`);
+    await page.waitForFunction(() => document.getElementById('checked-36').checked);
+    const all = numbers(0, 37);
+    const shown = await ticked();
+    expect(JSON.stringify(shown.held) === '[0]', `held ${shown.held}`);
+    expect(JSON.stringify(shown.checked) === JSON.stringify(all), `checked ${shown.checked}`);
+    expect(await summary() === expected_summary(all, pinned.reachable[0b1]), `summary "${await summary()}"`);
+    const link = await page.inputValue('#tracker-link');
+    expect(link === `${page_url}#held=0&checked=${all.join('.')}`, `board link ${link}`);
+    // A change writes the board as it is shown into the address.
+    await page.setChecked('#checked-36', false);
+    const hash = await page.evaluate(() => location.hash);
+    expect(hash === `#held=0&checked=${numbers(0, 36).join('.')}`, `address after a change ${hash}`);
+    expect(await summary() === expected_summary(numbers(0, 36), pinned.reachable[0b1]), `summary "${await summary()}"`);
+  });
+
+  await check('tracker: a board link of numbers beyond any range leaves no tick for the next visit', async () => {
+    // Numbers too long for any integer, and ones that wrap around 2^32 to a
+    // key item or a location, name nothing; location 5 is the one real entry.
+    const huge = '9'.repeat(400);
+    await fresh_page(`#held=${huge}.4294967296.4294967303&checked=${huge}.4294967296.5&hints=n`);
+    let shown = await ticked();
+    expect(shown.held.length === 0 && JSON.stringify(shown.checked) === '[5]', `from the link ${JSON.stringify(shown)}`);
+    await page.goto('about:blank');
+    await open_page();
+    shown = await ticked();
+    expect(shown.held.length === 0 && JSON.stringify(shown.checked) === '[5]', `next visit ${JSON.stringify(shown)}`);
+    expect(await summary() === expected_summary([5], pinned.reachable[0]), `summary "${await summary()}"`);
+    expect(await page.inputValue('#tracker-link') === `${page_url}#checked=5&hints=n`,
+      `board link ${await page.inputValue('#tracker-link')}`);
+  });
+
   await check('tracker: hints for a run, one at a time, counted and kept', async () => {
     await fresh_page();
     expect(await page.isVisible('#hints-none') && !(await page.isVisible('#hint-next')), 'hints without a run');
@@ -221,6 +264,79 @@ export async function tracker_checks(h) {
     await page.click('#randomize');
     await page.waitForFunction(() => document.getElementById('hints-taken').textContent === 'Hints taken: 0.');
     expect(await page.$$eval('#hint-list li', (items) => items.length) === 0, 'hints of another seed kept');
+  });
+
+  await check('tracker: the next visit restores the run kept in storage, its board and its hints', async () => {
+    await fresh_page();
+    const shown = await run_page({ image: standard, seed: '42', more_upgrades: true, save_seed: false });
+    expect(shown.ok, shown.error);
+    await hold([9]);
+    for (const index of [1, 2]) {
+      await page.setChecked(`#checked-${index}`, true);
+    }
+    await page.click('#hint-next');
+    await page.selectOption('#hint-item', '7');
+    await page.click('#hint-where');
+    const taken = await page.$$eval('#hint-list li', (items) => items.map((li) => li.textContent));
+    expect(taken.length === 2, `hints ${JSON.stringify(taken)}`);
+    // A new visit, without a link: the board of the run is back, with the
+    // run in its link.
+    await page.goto('about:blank');
+    await open_page();
+    const back = await ticked();
+    expect(JSON.stringify(back) === JSON.stringify({ held: [9], checked: [1, 2] }), `board ${JSON.stringify(back)}`);
+    expect(await page.textContent('#hints-taken') === 'Hints taken: 2.', await page.textContent('#hints-taken'));
+    const link = await page.inputValue('#tracker-link');
+    expect(link === `${page_url}#seed=42&u&held=9&checked=1.2&hints=n.k7`, `board link ${link}`);
+    // Made again, the run has its hints back.
+    await give_file(standard, 'zq.nes', 'picker');
+    await page.fill('#seed', '42');
+    await page.setChecked('#more-upgrades', true);
+    await page.click('#randomize');
+    await page.waitForSelector('#hint-list li');
+    const again = await page.$$eval('#hint-list li', (items) => items.map((li) => li.textContent));
+    expect(JSON.stringify(again) === JSON.stringify(taken), `hints after the visit ${JSON.stringify(again)}`);
+    expect(await page.isChecked('#held-9') && await page.isChecked('#checked-2'), 'the board after the run');
+  });
+
+  await check('tracker: in the dark form a blocked location has a colour of its own, readable on the dark ground', async () => {
+    await fresh_page();
+    await hold([]);
+    // The contrast of two colours as WCAG 2 defines it.
+    const colours = () => page.evaluate(() => {
+      const rgb = (colour) => colour.match(/\d+/g).slice(0, 3).map(Number);
+      return {
+        blocked: rgb(getComputedStyle(document.querySelector('#tracker li.blocked .state')).color),
+        reachable: rgb(getComputedStyle(document.querySelector('#tracker li.reachable .state')).color),
+        ground: rgb(getComputedStyle(document.body).backgroundColor),
+      };
+    });
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.map((v) => v / 255).map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => {
+      const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+      return (hi + 0.05) / (lo + 0.05);
+    };
+    const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+    try {
+      await page.emulateMedia({ colorScheme: 'light' });
+      const light = await colours();
+      await page.emulateMedia({ colorScheme: 'dark' });
+      const dark = await colours();
+      expect(luminance(dark.ground) < luminance(light.ground), `no dark form: ${JSON.stringify(dark)}`);
+      expect(!same(dark.blocked, dark.reachable), `dark: blocked and reachable alike ${JSON.stringify(dark)}`);
+      expect(!same(dark.blocked, light.blocked), `dark blocked is the light form's ${dark.blocked}`);
+      for (const [form, shown] of [['light', light], ['dark', dark]]) {
+        for (const state of ['blocked', 'reachable']) {
+          const ratio = contrast(shown[state], shown.ground);
+          expect(ratio >= 4.5, `${form} form, ${state}: contrast ${ratio.toFixed(2)} on ${shown.ground}`);
+        }
+      }
+    } finally {
+      await page.emulateMedia({ colorScheme: null });
+    }
   });
 
   await check('tracker: the last options are ticked again, unless a link gives its own', async () => {

@@ -1,0 +1,243 @@
+#include "web/page_state.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/seed.h"
+#include "engine/location_table.h"
+#include "web/page_json.h"
+
+namespace zidaza::web {
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// Whether `text` is well-formed UTF-8 (no overlong form, no surrogate).
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) {
+      return false;
+    }
+    std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      code = (code << 6) | (next & 0x3FU);
+    }
+    const std::uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A value as the browser's decodeURIComponent reads it after "+" became a
+// blank; a value with a broken escape, or that decodes to no UTF-8 text, is
+// kept as it stands.
+std::string decoded(std::string_view raw) {
+  std::string plain(raw);
+  std::replace(plain.begin(), plain.end(), '+', ' ');
+  std::string out;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] != '%') {
+      out.push_back(plain[i]);
+      continue;
+    }
+    const int high = i + 2 < plain.size() ? hex_digit(plain[i + 1]) : -1;
+    const int low = i + 2 < plain.size() ? hex_digit(plain[i + 2]) : -1;
+    if (high < 0 || low < 0) {
+      return plain;
+    }
+    out.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return is_utf8(out) ? out : plain;
+}
+
+// The entries of a value joined by ".".
+std::vector<std::string_view> entries(std::string_view value) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const std::size_t dot = std::min(value.find('.', start), value.size());
+    out.push_back(value.substr(start, dot - start));
+    start = dot + 1;
+  }
+  return out;
+}
+
+// The number that `entry` writes in decimal digits alone, when it is below
+// `limit`; none for anything else, however many digits it has.
+std::optional<int> number_below(std::string_view entry, int limit) {
+  if (entry.empty()) {
+    return std::nullopt;
+  }
+  long long value = 0;
+  for (const char c : entry) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+    if (value >= limit) {
+      return std::nullopt;
+    }
+  }
+  return static_cast<int>(value);
+}
+
+bool is_key_item(int code) {
+  return std::find(engine::key_items.begin(), engine::key_items.end(), code) !=
+         engine::key_items.end();
+}
+
+std::vector<int> held_of(std::string_view value) {
+  std::vector<int> held;
+  for (const std::string_view entry : entries(value)) {
+    const std::optional<int> code = number_below(entry, 256);
+    if (code && is_key_item(*code)) {
+      held.push_back(*code);
+    }
+  }
+  std::vector<int> ordered;
+  for (const engine::ItemCode code : engine::key_items) {
+    if (std::find(held.begin(), held.end(), code) != held.end()) {
+      ordered.push_back(code);
+    }
+  }
+  return ordered;
+}
+
+std::vector<int> checked_of(std::string_view value) {
+  std::vector<int> checked;
+  for (const std::string_view entry : entries(value)) {
+    if (const std::optional<int> index = number_below(entry, engine::NUM_LOCATIONS)) {
+      checked.push_back(*index);
+    }
+  }
+  std::sort(checked.begin(), checked.end());
+  checked.erase(std::unique(checked.begin(), checked.end()), checked.end());
+  return checked;
+}
+
+std::vector<std::string> hints_of(std::string_view value) {
+  std::vector<std::string> hints;
+  int next_taken = 0;
+  for (const std::string_view entry : entries(value)) {
+    if (entry == "n") {
+      // A run has one next key item to tell for each key item.
+      if (next_taken < engine::NUM_KEY_ITEMS) {
+        ++next_taken;
+        hints.emplace_back(entry);
+      }
+      continue;
+    }
+    if (entry.empty() || entry.front() != 'k') {
+      continue;
+    }
+    const std::optional<int> code = number_below(entry.substr(1), 256);
+    const std::string id = code ? "k" + std::to_string(*code) : "";
+    if (code && is_key_item(*code) && std::find(hints.begin(), hints.end(), id) == hints.end()) {
+      hints.push_back(id);
+    }
+  }
+  return hints;
+}
+
+}  // namespace
+
+PageState read_page_state(std::string_view text) {
+  if (!text.empty() && text.front() == '#') {
+    text.remove_prefix(1);
+  }
+  PageState state;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('&', start), text.size());
+    const std::string_view part = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t equals = part.find('=');
+    const std::string_view name = part.substr(0, equals);
+    const std::string value =
+        equals == std::string_view::npos ? "" : decoded(part.substr(equals + 1));
+    if (name == "seed") {
+      state.seed = value;
+    } else if (name == "u" || name == "more_upgrades") {
+      state.more_upgrades = true;
+    } else if (name == "s" || name == "save_seed") {
+      state.save_seed = true;
+    } else if (name == "held") {
+      state.board = true;
+      state.held = held_of(value);
+    } else if (name == "checked") {
+      state.board = true;
+      state.checked = checked_of(value);
+    } else if (name == "hints") {
+      state.board = true;
+      state.hints = hints_of(value);
+    }
+  }
+  // The seed box reads the text as the console reads its argument; 0 takes
+  // a random seed, which no link can name.
+  const std::uint32_t seed = state.seed ? core::parse_seed(*state.seed) : 0;
+  if (seed != 0) {
+    const std::string shown = std::to_string(core::signed_seed(seed));
+    state.run = shown + (state.more_upgrades ? "u" : "");
+    state.run_fragment =
+        "seed=" + shown + (state.more_upgrades ? "&u" : "") + (state.save_seed ? "&s" : "");
+  }
+  return state;
+}
+
+std::string page_state_json(const PageState& state) {
+  std::string out = "{\"seed\":";
+  if (state.seed) {
+    append_json_string(out, *state.seed);
+  } else {
+    out.append("null");
+  }
+  out.append(",\"moreUpgrades\":");
+  out.append(state.more_upgrades ? "true" : "false");
+  out.append(",\"saveSeed\":");
+  out.append(state.save_seed ? "true" : "false");
+  out.append(",\"board\":");
+  out.append(state.board ? "true" : "false");
+  out.append(",\"held\":");
+  append_number_array(out, state.held);
+  out.append(",\"checked\":");
+  append_number_array(out, state.checked);
+  out.append(",\"hints\":");
+  append_string_array(out, state.hints);
+  out.append(",\"run\":");
+  append_json_string(out, state.run);
+  out.append(",\"runFragment\":");
+  append_json_string(out, state.run_fragment);
+  out.push_back('}');
+  return out;
+}
+
+}  // namespace zidaza::web
