@@ -1607,7 +1607,7 @@ TEST(PromiseTable, EveryOptionOfTheSpoilersUsageHasARow) {
                   options_in(usage, std::regex(R"((--[a-z][a-z-]*) (FILE|DIR)\b)")));
 }
 
-TEST(PromiseTable, EveryOptionOfTheCensussUsageHasARow) {
+TEST(PromiseTable, EveryOptionOfTheCensusUsageHasARow) {
   if (program_file(Program::census).empty()) {
     GTEST_SKIP() << "this build has no zidaza-census";
   }
