@@ -1511,6 +1511,10 @@ TEST_P(Promise, Holds) {
   if (cell.row.program == Program::census && program_file(Program::census).empty()) {
     GTEST_SKIP() << "this build has no zidaza-census";
   }
+  if ((cell.column == Column::file_size_limit || cell.column == Column::threads) &&
+      !have("prlimit --version")) {
+    GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  }
   if (cell.column == Column::threads && sanitized()) {
     GTEST_SKIP() << "AddressSanitizer stops the program itself when a thread cannot start";
   }
