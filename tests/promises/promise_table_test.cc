@@ -610,7 +610,7 @@ Refusal open_refusal(const Row& row, int error) {
 
 Cell write_cell(const Row& row, Column column) {
   const std::string unchanged =
-      "; status 1, zq.nes unchanged, nothing made, changed or removed in the folder";
+      "; status 1, zq.nes unchanged, nothing made or removed in the folder";
   switch (column) {
     case Column::link_to_input:
       return {row, column,
