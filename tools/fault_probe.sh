@@ -307,4 +307,65 @@ if [ -x "$CZ" ]; then
       -e inject=openat:delay_enter=1000000 $CZ --merge a.json --json m.json & tracer=\$!
     sleep 0.5; kill -INT \$(ps -o pid= --ppid \$tracer); wait \$tracer"
 fi
+# The conditions of the table of promises (docs/reliability.md) that the
+# cases above do not try: a full tmpfs mounted and unmounted inside the
+# case's folder, devices made there, a standard output into a pipe whose
+# reader is gone, directories and FIFOs in the way of the spoiler's and the
+# census's files, bytes that are no UTF-8 in file names, and the census's
+# --list. The cases of faults still open show them (zq.nes CHANGED for the
+# pack's link to it).
+# Runs "$@" in t/, a tmpfs of 1 MiB holding a zq.nes, filled up but for $1
+# bytes, and unmounts it.
+onfull() { local room=$1; shift; echo "mkdir t && mount -t tmpfs -o size=1m,mode=755 tmpfs t && cd t &&
+  head -c 131088 /dev/urandom >zq.nes && { cat /dev/zero >filler 2>/dev/null; truncate -s -$room filler; }
+  $*; s=\$?; find . -mindepth 1 -printf '(tmpfs) %M %s %p\n' | sort -k3; cd .. && umount t && rmdir t; exit \$s"; }
+# A pipe whose reader has gone before the program writes: the reading side
+# closes its end, then lets the program start through the FIFO go (SIGPIPE
+# at its default action); the program's status is printed.
+broken() { echo "trap - PIPE; mkfifo go; { read -r _ <go; $*; echo \"status \$?\" >&2; } |
+  { exec 0<&-; echo >go; }; rm go"; }
+run "zidaza on a full tmpfs" ':' bash -c "$(onfull 0 "$Z" 42)"
+run "zidaza, zqr.nes a full device (mknod c 1 7)" 'img 131088; mknod zqr.nes c 1 7' "$Z" 42
+run "zidaza, zq.nes a zero device (mknod c 1 5)" 'mknod zq.nes c 1 5' timeout 10 "$Z" 42
+run "zidaza, standard output a broken pipe" 'img 131088' bash -c "$(broken "$Z" 42)"
+run "spoiler: --ips on a full tmpfs" ':' bash -c "$(onfull 0 "$S" 42 --check-code --ips p.ips)"
+run "spoiler: --ips a directory" 'img 131088; mkdir p.ips' "$S" 42 --check-code --ips p.ips
+run "spoiler: --ips a full device" 'img 131088; mknod p.ips c 1 7' "$S" 42 --check-code --ips p.ips
+run "spoiler: --ips named with 0xff, a directory" $'img 131088; mkdir p\xff.ips' \
+  "$S" 42 --check-code --ips $'p\xff.ips'
+run "spoiler: --image a directory" 'mkdir d.nes' "$S" --image d.nes
+run "spoiler: --image named with 0xff, empty" $': >i\xff.nes' "$S" --image $'i\xff.nes'
+run "spoiler: --poptracker DIR a FIFO" 'mkfifo pack' timeout 10 "$S" --poptracker pack
+run "spoiler: --poptracker, a directory in the way of images/map.png" \
+  'mkdir -p pack/images/map.png' "$S" --poptracker pack
+run "spoiler: --poptracker, DIR on a tmpfs that fills after 8 KiB" ':' \
+  bash -c "$(onfull 8192 "$S" --poptracker pack)"
+run "spoiler: --poptracker, pack/manifest.json a link to zq.nes" \
+  'img 131088; mkdir pack; ln -s ../zq.nes pack/manifest.json' "$S" --poptracker pack
+# iconv passes only valid UTF-8.
+utf8() { echo "$* | iconv -f UTF-8 -t UTF-8 >/dev/null && echo 'valid UTF-8' || echo 'NOT valid UTF-8'"; }
+run "spoiler: --json of an image named with 0xff" $'img 131088; cp zq.nes i\xff.nes' \
+  bash -c "$(utf8 "$S" --image "\$'i\\xff.nes'" --json)"
+run "spoiler: --json of the seed word 42 and 0xff" ':' bash -c "$(utf8 "$S" "\$'42\\xff'" --json)"
+for words in 42 --help; do
+  run "spoiler: $words, standard output a broken pipe" 'img 131088' bash -c "$(broken "$S" $words)"
+done
+if [ -x "$CZ" ]; then
+  run "census: --json on a full tmpfs" ':' bash -c "$(onfull 0 "$CZ" --range 1 20 --json c.json)"
+  run "census: --svg a FIFO with no reader" 'mkfifo c.svg' timeout 10 "$CZ" --range 1 20 --svg c.svg
+  run "census: --json a full device" 'mknod c.json c 1 7' "$CZ" --range 1 20 --json c.json
+  run "census: --json named with 0xff, a directory" $'mkdir c\xff.json' \
+    "$CZ" --range 1 20 --json $'c\xff.json'
+  run "census: --merge a zero device" 'mknod z.json c 1 5' timeout 10 "$CZ" --merge z.json
+  run "census: --list, standard output closed" ':' bash -c "exec $CZ --range 1 2000 --list 3 >&-"
+  run "census: --list, standard output a broken pipe" ':' \
+    bash -c "$(broken "$CZ" --range 1 2000 --list 3)"
+  run "census: --list, --threads 8, process limit 1 (uid 65534)" ':' \
+    "${NOBODY[@]}" prlimit --nproc=1 "$CZ" --range 1 1000000 --threads 8 --list 2
+  for what in "--list 2" "--json w.json"; do
+    run "census: --where nothing passes, $what, SIGINT after 1 s" ':' \
+      timeout --foreground --preserve-status -s INT 1 "$CZ" --range all --threads 2 \
+      --where spheres=3,spheres=4 $what
+  done
+fi
 echo "cases tried: $cases"

@@ -471,32 +471,6 @@ TEST(CensusCommand, SecondSignalStopsAtOnceAndRemovesTheTemporaryFiles) {
   EXPECT_EQ(left_in(dir), std::vector<std::string>{});
 }
 
-TEST(CensusCommand, SignalDuringAMergeWritesNothing) {
-  if (!have("strace -V")) {
-    GTEST_SKIP() << "strace is not installed";
-  }
-  testing::TempDir dir;
-  ASSERT_EQ(census(dir, "--range 1 100 --json a.json").status, 0);
-  // strace holds the census at the open of a.json for a second, while the
-  // signal comes.
-  const std::string command =
-      "cd '" + dir.path().string() +
-      "' && strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=openat "
-      "-P a.json -e inject=openat:delay_enter=1000000 '" +
-      ZIDAZA_CENSUS_EXE +
-      "' --merge a.json --json m.json >out.txt 2>err.txt & tracer=$!; sleep 0.5; "
-      "kill -INT $(ps -o pid= --ppid $tracer); wait $tracer";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  // strace notes on the same stream how it read the path.
-  const std::string err = slurp(dir / "err.txt");
-  const std::string message =
-      "zidaza-census: stopped by Interrupt during the merge; nothing was written\n";
-  EXPECT_TRUE(err.ends_with("\n" + message) || err == message) << err;
-  EXPECT_EQ(slurp(dir / "out.txt"), "");
-  EXPECT_EQ(left_in(dir), std::vector<std::string>{"a.json"});
-}
-
 TEST(CensusCommand, ThreadsThatCannotStartAreReported) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)

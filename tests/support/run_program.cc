@@ -53,6 +53,14 @@ bool set_up_child(const RunOptions& options) {
       return false;
     }
   }
+  if (options.standard_output == StandardOutput::broken_pipe) {
+    // The program must not rely on a caller that ignores SIGPIPE for it.
+    int ends[2];
+    if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR || pipe(ends) != 0 || close(ends[0]) != 0 ||
+        dup2(ends[1], 1) < 0 || close(ends[1]) != 0) {
+      return false;
+    }
+  }
   if (options.user == RunAs::unprivileged) {
     if (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 ||
         setuid(UNPRIVILEGED_ID) != 0) {

@@ -53,6 +53,9 @@ enum class StandardOutput {
   closed,
   // To /dev/full, so that every write to it fails with ENOSPC.
   full,
+  // Into a pipe whose reading end is closed before the program starts, so
+  // that every write to it fails with EPIPE (or SIGPIPE ends the program).
+  broken_pipe,
 };
 
 // When the child enters the run's directory.
