@@ -317,13 +317,19 @@ struct StandardOutputCase {
   std::string err;
 };
 
+// Standard output a pipe whose only reader is gone before the program
+// starts: a FIFO of the test's folder, opened for reading and writing (which
+// never waits), made standard output, then closed for reading and removed,
+// so that the first write meets no reader, every time.
+constexpr const char* kReaderGone = "3<>gone >gone 3<&- && rm gone";
+
 void PrintTo(const StandardOutputCase& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableOutput : public ::testing::TestWithParam<StandardOutputCase> {};
 
-// A standard output that is closed, or full (a device like /dev/full, made
-// in the test's own directory), fails the run with a message, whatever was
-// asked for.
+// A standard output that is closed, full (a device like /dev/full, made in
+// the test's own directory) or a pipe without reader fails the run with a
+// message, whatever was asked for.
 TEST_P(UnwritableOutput, FailsWithAMessage) {
   const StandardOutputCase& c = GetParam();
   if (::geteuid() != 0) {
@@ -333,7 +339,13 @@ TEST_P(UnwritableOutput, FailsWithAMessage) {
   write_file(dir / "zq.nes", make_image(kExpectedSize, 47));
   ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0)
       << std::strerror(errno);
-  const std::string shell = std::string(R"(exec "$0" "$@" )") + c.redirect;
+  // A FIFO is made for the case whose reader is gone; the others leave it
+  // unused and remove it.
+  ASSERT_EQ(::mkfifo((dir / "gone").c_str(), 0600), 0) << std::strerror(errno);
+  const std::string redirect = c.redirect;
+  const std::string shell = redirect == kReaderGone
+                                ? std::string("exec ") + kReaderGone + R"( && exec "$0" "$@")"
+                                : std::string(R"(rm gone && exec "$0" "$@" )") + c.redirect;
   const RunResult result = run_program(
       c.args, dir.path(), {.command_prefix = {"sh", "-c", shell}, .program = ZIDAZA_SPOILER_EXE});
   EXPECT_EQ(result.status, 1);
@@ -343,6 +355,10 @@ TEST_P(UnwritableOutput, FailsWithAMessage) {
 
 const std::string kFull = text_of(ENOSPC);
 const std::string kClosed = text_of(EBADF);
+const std::string kBroken = text_of(EPIPE);
+// The notes of seed 42 that go to standard error with --csv, --json and
+// --check-code.
+const std::string kNotesOf42 = "Your seed number is: 42\nCheck code: 94E21887\n";
 
 INSTANTIATE_TEST_SUITE_P(
     SpoilerFiles, UnwritableOutput,
@@ -367,12 +383,34 @@ INSTANTIATE_TEST_SUITE_P(
                            {"--version"},
                            ">&-",
                            "zidaza-spoiler: cannot write the text asked for: " + kClosed + "\n"},
-        StandardOutputCase{"csv_closed",
-                           {"42", "--csv"},
-                           ">&-",
-                           "Your seed number is: 42\nCheck code: 94E21887\n"
-                           "zidaza-spoiler: cannot write the spoiler: " +
-                               kClosed + "\n"}),
+        StandardOutputCase{
+            "csv_closed",
+            {"42", "--csv"},
+            ">&-",
+            kNotesOf42 + "zidaza-spoiler: cannot write the spoiler: " + kClosed + "\n"},
+        StandardOutputCase{"table_reader_gone",
+                           {"42"},
+                           kReaderGone,
+                           "zidaza-spoiler: cannot write the spoiler: " + kBroken + "\n"},
+        StandardOutputCase{
+            "csv_reader_gone",
+            {"42", "--csv"},
+            kReaderGone,
+            kNotesOf42 + "zidaza-spoiler: cannot write the spoiler: " + kBroken + "\n"},
+        StandardOutputCase{
+            "json_reader_gone",
+            {"42", "--json"},
+            kReaderGone,
+            kNotesOf42 + "zidaza-spoiler: cannot write the spoiler: " + kBroken + "\n"},
+        StandardOutputCase{
+            "check_code_reader_gone",
+            {"42", "--check-code"},
+            kReaderGone,
+            kNotesOf42 + "zidaza-spoiler: cannot write the spoiler: " + kBroken + "\n"},
+        StandardOutputCase{"help_reader_gone",
+                           {"--help"},
+                           kReaderGone,
+                           "zidaza-spoiler: cannot write the text asked for: " + kBroken + "\n"}),
     [](const ::testing::TestParamInfo<StandardOutputCase>& param_info) {
       return std::string(param_info.param.name);
     });
