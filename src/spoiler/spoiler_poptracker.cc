@@ -256,9 +256,15 @@ std::optional<fs::path> where_it_leads(fs::path path, std::error_code& error) {
   for (int links = 0; links <= kMostLinks; ++links) {
     // The existing part of the path is followed here; a dangling link ends
     // that part, and is followed by hand below.
-    const fs::path real = fs::weakly_canonical(path, error);
+    fs::path real = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error) {
       return std::nullopt;
+    }
+    // The part that does not exist is kept as written: "pack/." and
+    // "pack/" name the folder pack.
+    real = real.lexically_normal();
+    if (!real.has_filename() && real != real.root_path()) {
+      real = real.parent_path();
     }
     if (!fs::is_symlink(fs::symlink_status(real, error))) {
       error.clear();
@@ -348,10 +354,12 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
-// What a failed pack leaves once its temporary files (already dropped) and
-// the folders `made` are removed: "nothing was written", or what is left.
+// Removes the folders `made` that are empty, innermost first, once the
+// temporary files are dropped; returns `outcome` (what the failure left of
+// the pack), followed by what this run made and could not remove: a
+// temporary file, or a folder that is empty yet stays.
 std::string clean_up(const std::vector<fs::path>& temporaries, const std::vector<fs::path>& made,
-                     std::string_view nothing) {
+                     std::string outcome) {
   std::vector<std::string> left;
   std::error_code error;
   for (const fs::path& temporary : temporaries) {
@@ -360,17 +368,16 @@ std::string clean_up(const std::vector<fs::path>& temporaries, const std::vector
     }
   }
   for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
-    fs::remove(*folder, error);
-    if (fs::exists(fs::symlink_status(*folder, error)) && nothing == "nothing was written") {
+    // A folder that holds a file put in place stays, as it should.
+    if (fs::is_empty(*folder, error) && !fs::remove(*folder, error)) {
       left.push_back(folder->string());
     }
   }
   if (left.empty()) {
-    return std::string(nothing);
+    return outcome;
   }
-  return std::string(nothing) + ", but " + joined(left) +
-         (left.size() == 1 ? " could not be removed and is left"
-                           : " could not be removed and are left");
+  return outcome + ", but " + joined(left) + " could not be removed and " +
+         (left.size() == 1 ? "is" : "are") + " left";
 }
 
 }  // namespace

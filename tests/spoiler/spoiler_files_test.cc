@@ -600,6 +600,25 @@ std::vector<PackCase> pack_cases() {
               "pack/images is a link that leads out of pack (to ",
        .err_end = "elsewhere), and nothing of the pack is written outside its folder" + written,
        .entries = {"elsewhere", "pack", "pack/images"}},
+      // The folder's name may end in "/" or "/."; and the folder itself
+      // may be a link, which is the user's own choice of where it goes.
+      {.name = "a_folder_name_ending_in_a_slash",
+       .pack = "pack/",
+       .status = 0,
+       .entries = whole_pack("pack")},
+      {.name = "a_folder_name_ending_in_a_dot",
+       .pack = "./pack/.",
+       .status = 0,
+       .entries = whole_pack("pack")},
+      {.name = "a_folder_that_is_a_link",
+       .pack = "tracker",
+       .setup =
+           [](const fs::path& dir) {
+             fs::create_directory(dir / "pack");
+             fs::create_directory_symlink("pack", dir / "tracker");
+           },
+       .status = 0,
+       .entries = with(whole_pack("pack"), {"tracker"})},
       // A link that stays inside the pack's folder is followed.
       {.name = "a_folder_linked_inside_the_pack",
        .setup =
