@@ -676,6 +676,26 @@ std::vector<PackCase> pack_cases() {
                       "; nothing was written"),
        .entries = {"pack", "pack/layouts", "pack/layouts/tracker.json"},
        .check = expect_other("pack/layouts/tracker.json")},
+      // The user's own file in a folder of root's, where no temporary file
+      // can be made: it would be written in place before the others are
+      // complete, so it is refused.
+      {.name = "own_file_in_a_folder_the_user_may_not_write",
+       .setup =
+           [](const fs::path& dir) {
+             fs::create_directories(dir / "pack" / "layouts");
+             write_file(dir / "pack" / "layouts" / "tracker.json", kOther);
+             for (const char* path : {"", "pack", "pack/layouts/tracker.json"}) {
+               give_to_unprivileged_user(dir / path);
+             }
+           },
+       .options = {.user = RunAs::unprivileged},
+       .needs_root = true,
+       .err = failure("cannot write pack/layouts/tracker.json: no temporary file can be made "
+                      "beside it (" +
+                      text_of(EACCES) +
+                      "), and the pack's files take their names together; nothing was written"),
+       .entries = {"pack", "pack/layouts", "pack/layouts/tracker.json"},
+       .check = expect_other("pack/layouts/tracker.json")},
       // The third rename refused: the two files before it are in place,
       // and named.
       {.name = "third_rename_refused",
