@@ -255,6 +255,43 @@ for words in --help --version 42; do
   run "spoiler: $words, standard output closed" ':' bash -c "exec $S $words >&-"
 done
 run "spoiler: --ips, standard output closed" 'img 131088' bash -c "exec $S 42 --ips p.ips >&-"
+# A standard output whose reader is gone before the program writes: a FIFO
+# opened for reading and writing, made standard output, closed for reading.
+for words in 42 "42 --csv" "42 --json" "42 --check-code" --help; do
+  run "spoiler: $words, standard output a pipe without reader" 'mkfifo gone' \
+    bash -c "exec 3<>gone >gone 3<&-; rm gone; exec $S $words"
+done
+run "spoiler: --ips --json" 'img 131088' "$S" 42 --ips --json
+run "spoiler: --poptracker ''" ':' "$S" --poptracker ''
+# Bytes that are not UTF-8 in a seed and an image's name: the JSON is read
+# by a strict UTF-8 JSON reader, which prints the field.
+json_field() { echo "python3 -c 'import json, sys; print(json.load(sys.stdin)$1)'"; }
+run "spoiler: seed 42 and the byte 0xFF, --json" ':' \
+  bash -c "$S \$'42\\xff' --json | $(json_field '["seed"]["given"]')"
+run "spoiler: --image of a Latin-1 name, --json" "img 131088; cp zq.nes \$'caf\\xe9.nes'" \
+  bash -c "$S --image \$'caf\\xe9.nes' --json | $(json_field '["image"]')"
+run "spoiler: '' --json" ':' bash -c "$S '' --json | $(json_field '["seed"]')"
+# The tracker pack, one output: a nearly full file system, a file-size
+# limit, a folder in the way, links out of the pack, hard links, a refused
+# rename. What the tmpfs holds is listed on standard error before it goes.
+run "spoiler: --poptracker on a 12 KiB tmpfs" 'mkdir fs; mount -t tmpfs -o size=12k tmpfs fs' \
+  bash -c "$S --poptracker fs/pack; s=\$?; find fs >&2; umount fs; exit \$s"
+run "spoiler: --poptracker, file-size limit 2000, SIGXFSZ default" ':' \
+  bash -c "trap - XFSZ; exec prlimit --fsize=2000 $S --poptracker pack"
+run "spoiler: --poptracker, a folder pack/images/map.png in the way" \
+  'mkdir -p pack/images/map.png' "$S" --poptracker pack
+run "spoiler: --poptracker, pack/maps/maps.json -> ../../zq.nes" \
+  'img 131088; mkdir -p pack/maps; ln -s ../../zq.nes pack/maps/maps.json' "$S" --poptracker pack
+run "spoiler: --poptracker, pack/images -> ../elsewhere" \
+  'mkdir -p pack elsewhere; ln -s ../elsewhere pack/images' "$S" --poptracker pack
+run "spoiler: --poptracker ., manifest.json a hard link to zq.nes" \
+  'img 131088; ln zq.nes manifest.json' "$S" --poptracker .
+run "spoiler: --poptracker, pack/items/items.json a hard link to other.json" \
+  'echo other >other.json; mkdir -p pack/items; ln other.json pack/items/items.json' \
+  bash -c "$S --poptracker pack; s=\$?; echo \"other.json: \$(cat other.json)\" >&2; exit \$s"
+run "spoiler: --poptracker, the third rename refused (EPERM)" ':' \
+  strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=rename \
+  -e inject=rename:error=EPERM:when=3 "$S" --poptracker pack
 
 # zidaza-census, beside the program (or $CENSUS): its refusals before a
 # census starts, crafted merge files, write failures, limits and signals.

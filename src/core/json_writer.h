@@ -13,7 +13,9 @@ namespace zidaza::core {
 
 // Returns `text` as a JSON string, quotes included: the quote, the
 // backslash and the control characters escaped (a newline as \n, a tab as
-// \t), every other byte as it is.
+// \t), well-formed UTF-8 as it is, and each byte that is not part of
+// well-formed UTF-8 written as U+FFFD, so that the result is always valid
+// UTF-8 and valid JSON.
 std::string json_string(std::string_view text);
 
 class JsonWriter {

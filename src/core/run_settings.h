@@ -29,6 +29,9 @@ enum class SaveSeed { off, on };
 enum class Pretend { off, on };
 // Where the run's seed came from.
 enum class SeedSource { argument, fallback };
+// Whether a seed argument was written at all (an empty one counts: zidaza
+// reads it as 0).
+enum class SeedGiven { no, yes };
 
 // The seed a run takes when no argument gives one other than 0, and the line
 // that says so.
@@ -42,8 +45,10 @@ SeedFallback clock_fallback();
 
 struct RunSettings {
   std::uint32_t seed = 0;
-  // The last seed argument as it was written; empty when none was given.
+  // The last seed argument as it was written; empty when none was given,
+  // and when it was given empty, which seed_given tells apart.
   std::string seed_text;
+  SeedGiven seed_given = SeedGiven::no;
   SeedSource seed_source = SeedSource::argument;
   SaveSeed save_seed = SaveSeed::off;
   Pretend pretend = Pretend::off;

@@ -163,7 +163,7 @@ std::string seed_spoiler_json(const RunSettings& run, Placement placement) {
   json.key("seed");
   json.begin_object();
   json.key("given");
-  if (run.seed_text.empty()) {
+  if (run.seed_given == SeedGiven::no) {
     json.null();
   } else {
     json.string(run.seed_text);

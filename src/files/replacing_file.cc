@@ -113,7 +113,7 @@ ReplacingFile::~ReplacingFile() {
   if (descriptor_ >= 0) {
     close_file(descriptor_);
   }
-  if (method_ == Method::temporary) {
+  if (method_ == Method::temporary || method_ == Method::written) {
     remove_file(temporary_);
   }
 }
@@ -199,21 +199,27 @@ bool ReplacingFile::use_temporary_beside(const fs::path& target) {
 }
 
 WriteResult ReplacingFile::commit(std::span<const unsigned char> bytes) {
+  const WriteResult written = write(bytes);
+  return written.ok() ? put_in_place() : written;
+}
+
+WriteResult ReplacingFile::write(std::span<const unsigned char> bytes) {
   switch (method_) {
     case Method::temporary:
-      return commit_temporary(bytes);
+      return write_temporary(bytes);
     case Method::in_place:
       return commit_in_place(bytes);
     case Method::direct:
       return commit_direct(bytes);
     case Method::unsettled:
+    case Method::written:
     case Method::finished:
       break;
   }
   return failed(WriteFailure::open, EBADF);
 }
 
-WriteResult ReplacingFile::commit_temporary(std::span<const unsigned char> bytes) {
+WriteResult ReplacingFile::write_temporary(std::span<const unsigned char> bytes) {
   WriteResult result;
   result.previous = previous_;
   bool done = (previous_ == Previous::none || copy_owner_and_permissions(descriptor_, replaced_)) &&
@@ -224,15 +230,34 @@ WriteResult ReplacingFile::commit_temporary(std::span<const unsigned char> bytes
     result.cause = errno;
   }
   descriptor_ = -1;
-  result.failure = done ? WriteFailure::none : WriteFailure::write;
-  if (done && !replace_file(temporary_, target_)) {
-    result.failure = WriteFailure::rename;
-    result.cause = errno;
-  }
-  method_ = Method::finished;
-  if (result.ok()) {
+  if (done) {
+    method_ = Method::written;
+    result.cause = 0;
     return result;
   }
+  result.failure = WriteFailure::write;
+  return remove_temporary(result);
+}
+
+WriteResult ReplacingFile::put_in_place() {
+  if (method_ == Method::finished) {
+    // Written in place or to a device: the bytes are where they go.
+    return {};
+  }
+  if (method_ != Method::written) {
+    return failed(WriteFailure::open, EBADF);
+  }
+  if (replace_file(temporary_, target_)) {
+    method_ = Method::finished;
+    return {};
+  }
+  WriteResult result = failed(WriteFailure::rename, errno);
+  result.previous = previous_;
+  return remove_temporary(result);
+}
+
+WriteResult ReplacingFile::remove_temporary(WriteResult result) {
+  method_ = Method::finished;
   if (remove_file(temporary_)) {
     result.left = Left::temporary_removed;
   } else {

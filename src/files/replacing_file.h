@@ -105,6 +105,18 @@ class ReplacingFile {
   // ok() is true. Call it at most once, after a successful settle.
   WriteResult commit(std::span<const unsigned char> bytes);
 
+  // The two halves of commit, for an output of several files that must all
+  // be complete before any takes its name. write puts `bytes` whole into
+  // the temporary file, which keeps its own name until put_in_place; a
+  // failure removes it (or says where it is left), as commit does. A file
+  // written in place or a device, which have no temporary file, take the
+  // bytes at once, and put_in_place has nothing left to do. Call write at
+  // most once, after a successful settle, and put_in_place at most once,
+  // after a successful write; destroying the file between the two removes
+  // the temporary file.
+  WriteResult write(std::span<const unsigned char> bytes);
+  WriteResult put_in_place();
+
   // The name the file was asked for.
   const std::filesystem::path& name() const { return name_; }
 
@@ -114,12 +126,15 @@ class ReplacingFile {
   const std::filesystem::path& temporary() const { return temporary_; }
 
  private:
-  enum class Method { unsettled, temporary, in_place, direct, finished };
+  enum class Method { unsettled, temporary, written, in_place, direct, finished };
 
   // Makes the temporary file beside `target` and holds it; false, with
   // errno set, when it cannot be made.
   bool use_temporary_beside(const std::filesystem::path& target);
-  WriteResult commit_temporary(std::span<const unsigned char> bytes);
+  WriteResult write_temporary(std::span<const unsigned char> bytes);
+  // Removes the temporary file after a failed step, saying in `result`
+  // whether it is gone.
+  WriteResult remove_temporary(WriteResult result);
   WriteResult commit_in_place(std::span<const unsigned char> bytes);
   WriteResult commit_direct(std::span<const unsigned char> bytes);
   // Closes the held descriptor after a write that `done` says succeeded or

@@ -90,6 +90,18 @@ Settings read_arguments(std::span<const char* const> args) {
   for (const char* arg : args.empty() ? args : args.subspan(1)) {
     const std::string_view word = arg;
     if (file != nullptr) {
+      const std::string_view flag = file_flag;
+      const char* what = flag == "--poptracker" ? "a folder name" : "a file name";
+      // Every other word that starts with -- is an option, so a name that
+      // starts so is most likely an option given where the name should be
+      // (--ips --json); ./--json names such a file.
+      if (word.empty() && settings.usage_error.empty()) {
+        settings.usage_error = std::string(flag) + " needs " + what + ", and it is empty";
+      } else if (word.starts_with("--") && settings.usage_error.empty()) {
+        settings.usage_error = std::string(flag) + " needs " + what + ", and " + std::string(word) +
+                               " is taken for an option (write ./" + std::string(word) +
+                               " for a file of that name)";
+      }
       *file = std::string(word);
       file_flag = nullptr;
       file = nullptr;
@@ -233,7 +245,15 @@ core::ExitStatus fail(const std::string& why) {
 // Writes the tracker pack into `dir` and names each file written.
 core::ExitStatus write_poptracker(const std::string& dir) {
   const std::vector<PackFile> files = poptracker_pack(ZIDAZA_VERSION);
-  const std::string failure = write_pack(dir, files);
+  // The zq.nes of the working directory, which the pack never writes over
+  // whatever leads to it.
+  std::vector<files::FileId> inputs;
+  const std::optional<files::FileStatus> input =
+      files::file_status(core::kInputName, files::Links::follow);
+  if (input && input->kind != files::FileKind::missing) {
+    inputs.push_back(input->id);
+  }
+  const std::string failure = write_pack(dir, files, inputs);
   if (!failure.empty()) {
     return fail(failure);
   }

@@ -1,10 +1,16 @@
 #include "spoiler/spoiler_poptracker.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "core/json_writer.h"
 #include "core/spoiler_rows.h"
+#include "files/platform.h"
 #include "files/replacing_file.h"
 #include "spoiler/spoiler_files.h"
 #include "spoiler/spoiler_png.h"
@@ -236,23 +242,221 @@ std::filesystem::path pack_path(const std::filesystem::path& dir, const PackFile
   return (dir / std::filesystem::path(file.path)).make_preferred();
 }
 
-std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files) {
-  for (const PackFile& file : files) {
-    const std::filesystem::path path = pack_path(dir, file);
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the kernel follows in one path before it gives up.
+constexpr int kMostLinks = 40;
+
+// Where `path` leads once every link on the way is followed, a dangling one
+// at its end too (which a write would create the target of); nothing, with
+// `error` set, when it cannot be examined.
+std::optional<fs::path> where_it_leads(fs::path path, std::error_code& error) {
+  for (int links = 0; links <= kMostLinks; ++links) {
+    // The existing part of the path is followed here; a dangling link ends
+    // that part, and is followed by hand below.
+    fs::path real = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error) {
-      return "cannot make the folder " + path.parent_path().string() + ": " + error.message();
+      return std::nullopt;
     }
-    // Every file goes through the one replacing write, so a pack is never
-    // left with a half-written file.
-    files::ReplacingFile out(path);
-    files::WriteResult result = out.settle({});
-    if (result.ok()) {
-      result = out.commit(file.bytes);
+    // The part that does not exist is kept as written: "pack/." and
+    // "pack/" name the folder pack.
+    real = real.lexically_normal();
+    if (!real.has_filename() && real != real.root_path()) {
+      real = real.parent_path();
+    }
+    if (!fs::is_symlink(fs::symlink_status(real, error))) {
+      error.clear();
+      return real;
+    }
+    const fs::path target = fs::read_symlink(real, error);
+    if (error) {
+      return std::nullopt;
+    }
+    path = target.is_absolute() ? target : real.parent_path() / target;
+  }
+  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return std::nullopt;
+}
+
+bool lies_within(const fs::path& path, const fs::path& base) {
+  return std::mismatch(base.begin(), base.end(), path.begin(), path.end()).first == base.end();
+}
+
+// The folders of the pack under `dir`, parents before their children.
+std::vector<fs::path> pack_folders(const fs::path& dir, std::span<const PackFile> files) {
+  std::vector<fs::path> folders;
+  for (const PackFile& file : files) {
+    const fs::path folder = pack_path(dir, file).parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  return folders;
+}
+
+// Returns why a folder or file of the pack would be written through a link
+// that leads out of `dir`, or cannot be examined; "" when none would.
+std::string link_out_of(const fs::path& dir, std::span<const PackFile> files) {
+  std::error_code error;
+  const std::optional<fs::path> base = where_it_leads(dir, error);
+  if (!base) {
+    return "cannot examine " + dir.string() + ": " + error.message();
+  }
+  std::vector<fs::path> paths = pack_folders(dir, files);
+  for (const PackFile& file : files) {
+    paths.push_back(pack_path(dir, file));
+  }
+  for (const fs::path& path : paths) {
+    const std::optional<fs::path> leads = where_it_leads(path, error);
+    if (!leads) {
+      return "cannot examine " + path.string() + ": " + error.message() + "; nothing was written";
+    }
+    if (!lies_within(*leads, *base)) {
+      return path.string() + " is a link that leads out of " + dir.string() + " (to " +
+             leads->string() + "), and nothing of the pack is written outside its folder; " +
+             "nothing was written";
+    }
+  }
+  return "";
+}
+
+// Makes each missing folder of `folders` and above them, adding to `made`
+// each one this run made, outermost first; returns why not, or "".
+std::string make_folders(const std::vector<fs::path>& folders, std::vector<fs::path>& made) {
+  for (const fs::path& folder : folders) {
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path at = folder; !at.empty() && !fs::exists(fs::symlink_status(at, error));
+         at = at.parent_path()) {
+      missing.push_back(at);
+      if (at == at.parent_path()) {
+        break;
+      }
+    }
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+      if (!fs::create_directory(*at, error) && error) {
+        return "cannot make the folder " + at->string() + ": " + error.message();
+      }
+      made.push_back(*at);
+    }
+  }
+  return "";
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// Removes the folders `made` that are empty, innermost first, once the
+// temporary files are dropped; returns `outcome` (what the failure left of
+// the pack), followed by what this run made and could not remove: a
+// temporary file, or a folder that is empty yet stays.
+std::string clean_up(const std::vector<fs::path>& temporaries, const std::vector<fs::path>& made,
+                     std::string outcome) {
+  std::vector<std::string> left;
+  std::error_code error;
+  for (const fs::path& temporary : temporaries) {
+    if (fs::exists(fs::symlink_status(temporary, error))) {
+      left.push_back(temporary.string());
+    }
+  }
+  for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+    // A folder that holds a file put in place stays, as it should.
+    if (fs::is_empty(*folder, error) && !fs::remove(*folder, error)) {
+      left.push_back(folder->string());
+    }
+  }
+  if (left.empty()) {
+    return outcome;
+  }
+  return outcome + ", but " + joined(left) + " could not be removed and " +
+         (left.size() == 1 ? "is" : "are") + " left";
+}
+
+}  // namespace
+
+std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
+                       std::span<const files::FileId> inputs) {
+  if (dir.empty()) {
+    return "the pack's folder name is empty";
+  }
+  // Refused before anything is made: a file of the pack never replaces a
+  // file outside its folder through a link.
+  if (std::string refusal = link_out_of(dir, files); !refusal.empty()) {
+    return refusal;
+  }
+  std::vector<fs::path> made;
+  if (std::string failure = make_folders(pack_folders(dir, files), made); !failure.empty()) {
+    return failure + "; " + clean_up({}, made, "nothing was written");
+  }
+  // The pack is one output: every file is settled, then written whole under
+  // its temporary name, and only then do they take their names, one after
+  // another. Every file goes through the one replacing write, so that a file
+  // of another name that shares its bytes (a hard link) keeps them.
+  std::vector<std::unique_ptr<files::ReplacingFile>> outs;
+  std::vector<fs::path> temporaries;
+  // Takes the path by value: it may be the name of a file that it drops.
+  const auto fail = [&](fs::path path, const std::string& why) {
+    outs.clear();
+    return "cannot write " + path.string() + ": " + why + "; " +
+           clean_up(temporaries, made, "nothing was written");
+  };
+  for (const PackFile& file : files) {
+    const fs::path path = pack_path(dir, file);
+    const std::optional<files::FileStatus> found = files::file_status(path, files::Links::follow);
+    if (found && found->kind != files::FileKind::regular &&
+        found->kind != files::FileKind::missing) {
+      return fail(path, found->kind == files::FileKind::directory
+                            ? "it is a folder"
+                            : "it is not a regular file (a device, a FIFO or a socket)");
+    }
+    outs.push_back(std::make_unique<files::ReplacingFile>(path));
+    const files::WriteResult result = outs.back()->settle(inputs);
+    if (result.failure == files::WriteFailure::input) {
+      return fail(path, "it is the input zq.nes, which is never written over");
     }
     if (!result.ok()) {
-      return "cannot write " + path.string() + ": " + write_failure_text(result, path.string());
+      return fail(path, std::strerror(result.cause));
+    }
+    if (outs.back()->temporary().empty()) {
+      // Written in place, it would change before the others are complete.
+      return fail(path, "no temporary file can be made beside it (" +
+                            std::string(std::strerror(errno)) +
+                            "), and the pack's files take their names together");
+    }
+    temporaries.push_back(outs.back()->temporary());
+  }
+  for (std::size_t i = 0; i < outs.size(); ++i) {
+    const files::WriteResult result = outs[i]->write(files[i].bytes);
+    if (!result.ok()) {
+      return fail(outs[i]->name(), std::strerror(result.cause));
+    }
+  }
+  for (std::size_t i = 0; i < outs.size(); ++i) {
+    const files::WriteResult result = outs[i]->put_in_place();
+    if (!result.ok()) {
+      // The files before it have their new bytes already: the pack is the
+      // same for every seed of one version, so only a pack of another
+      // version is left mixed, and the message names them.
+      std::vector<std::string> placed;
+      for (std::size_t j = 0; j < i; ++j) {
+        placed.push_back(outs[j]->name().string());
+      }
+      const fs::path name = outs[i]->name();
+      outs.clear();
+      const std::string nothing =
+          placed.empty() ? "nothing was written"
+                         : joined(placed) + (placed.size() == 1 ? " has" : " have") +
+                               " the new pack's bytes already, the other files are as they were";
+      return "cannot put " + name.string() + " in place: " + std::strerror(result.cause) + "; " +
+             clean_up(temporaries, made, nothing);
     }
   }
   return "";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/location_table.h"
+#include "files/platform.h"
 
 namespace zidaza::spoiler {
 
@@ -43,9 +44,16 @@ std::vector<PackFile> poptracker_pack(std::string_view version);
 std::filesystem::path pack_path(const std::filesystem::path& dir, const PackFile& file);
 
 // Writes `files` into the folder `dir`, making it and its subfolders when
-// missing; each file is replaced whole or left as it was. Returns "" on
-// success, otherwise why not, and the files written before the failure stay.
-std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files);
+// missing, as one output: nothing is written when a folder or file of the
+// pack would be written through a link that leads out of `dir`, or leads to
+// one of `inputs`; every file is written whole under a temporary name, and
+// only then do they all take their names. Returns "" on success; otherwise
+// why not, as a clause that says what is left: on a failure before the
+// names are taken, what this run made is removed (its temporary files and
+// the folders it made), and on a refused rename the files that already
+// took their names are named.
+std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
+                       std::span<const files::FileId> inputs);
 
 }  // namespace zidaza::spoiler
 

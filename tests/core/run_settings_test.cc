@@ -134,5 +134,25 @@ TEST(SettleRun, ReadsTheWordsAsTheConsoleDoes) {
   }
 }
 
+// Whether a seed argument was written at all, an empty one included, apart
+// from the seed it gives (an empty one gives 0, so the fallback's).
+TEST(SettleRun, TellsAnEmptySeedArgumentFromNone) {
+  struct SeedCase {
+    std::vector<std::string_view> words;
+    SeedGiven given;
+    std::string text;
+  };
+  const SeedCase cases[] = {
+      {{}, SeedGiven::no, ""},      {{"u", "s", "p"}, SeedGiven::no, ""},
+      {{""}, SeedGiven::yes, ""},   {{"s", ""}, SeedGiven::yes, ""},
+      {{"0"}, SeedGiven::yes, "0"}, {{"7", ""}, SeedGiven::yes, ""},
+  };
+  for (const SeedCase& c : cases) {
+    const RunSettings run = settle_run(c.words, kFallback);
+    EXPECT_EQ(run.seed_given, c.given) << c.words.size();
+    EXPECT_EQ(run.seed_text, c.text) << c.words.size();
+  }
+}
+
 }  // namespace
 }  // namespace zidaza::core

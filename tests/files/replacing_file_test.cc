@@ -139,6 +139,39 @@ TEST(ReplacingFile, DestroyedBeforeTheCommitLeavesTheNameAsItWas) {
   }
 }
 
+// Written but not yet put in place: the name keeps what it held, the
+// temporary file holds the whole bytes, and only put_in_place gives them the
+// name; destroyed before that, the temporary file goes.
+TEST(ReplacingFile, WrittenBytesWaitForPutInPlace) {
+  for (const bool put : {false, true}) {
+    TempDir dir;
+    write_file(dir / "out", kOld);
+    {
+      ReplacingFile file(dir / "out");
+      ASSERT_TRUE(file.settle({}).ok());
+      ASSERT_TRUE(file.write(kNew).ok());
+      EXPECT_EQ(read_file(dir / "out"), kOld) << "the name changed before put_in_place";
+      ASSERT_FALSE(file.temporary().empty());
+      EXPECT_EQ(read_file(file.temporary()), kNew);
+      if (put) {
+        EXPECT_TRUE(file.put_in_place().ok());
+      }
+    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"out"}) << put;
+    EXPECT_EQ(read_file(dir / "out"), put ? kNew : kOld) << put;
+  }
+}
+
+// Put in place without a write, or twice after a settle, changes nothing.
+TEST(ReplacingFile, PutInPlaceWithoutWriteFails) {
+  TempDir dir;
+  write_file(dir / "out", kOld);
+  ReplacingFile file(dir / "out");
+  ASSERT_TRUE(file.settle({}).ok());
+  EXPECT_FALSE(file.put_in_place().ok());
+  EXPECT_EQ(read_file(dir / "out"), kOld);
+}
+
 // A commit without a successful settle writes nothing.
 TEST(ReplacingFile, CommitWithoutSettleFails) {
   TempDir dir;

@@ -152,19 +152,6 @@ struct Row {
 // its reason until the fix lands and its entry is removed. A name that is
 // no cell of the table fails the suite (KnownOpenCellsAreCellsOfTheTable).
 const std::map<std::string, std::string> kKnownOpen = {
-    {"spoiler_poptracker/link_to_input",
-     "--poptracker follows a link inside DIR and replaces what it leads to, zq.nes included"},
-    {"spoiler_poptracker/link_outside",
-     "--poptracker follows a link inside DIR out of DIR and replaces its target"},
-    {"spoiler_poptracker/directory",
-     "--poptracker leaves the pack's first six files when a directory is in the way of the "
-     "seventh"},
-    {"spoiler_poptracker/full_file_system",
-     "--poptracker leaves the files it made before the file system filled up"},
-    {"spoiler_poptracker/file_size_limit",
-     "--poptracker leaves the files it wrote before one went beyond the file-size limit"},
-    {"spoiler_json/not_utf8",
-     "--json copies a seed word or an image name that is not UTF-8 into its JSON as it is"},
     {"census_list/threads", "--list aborts with SIGABRT when its threads cannot start"},
     {"census_json/signal",
      "a run with --where stopped by a signal before any seed passed writes nothing"},
@@ -1004,7 +991,8 @@ Cell folder_cell(const Row& row, Column column) {
                 const RunResult result = column == Column::file_size_limit
                                              ? run_limited(r, r.args(r.file), f.run, 2000)
                                              : run_row(r, r.args(r.file), f.run);
-                const std::string cause = column == Column::directory ? std::strerror(EISDIR)
+                // A folder in the way is refused before any file is made.
+                const std::string cause = column == Column::directory ? "it is a folder"
                                           : column == Column::full_file_system
                                               ? std::strerror(ENOSPC)
                                               : std::strerror(EFBIG);

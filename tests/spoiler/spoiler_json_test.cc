@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/location_table.h"
 #include "engine/placement.h"
@@ -190,12 +191,82 @@ TEST(SpoilerJson, SeedAsGivenAndAsThirtyTwoBits) {
     EXPECT_EQ(document.at("output_name"), c.output_name) << c.args;
     expect_layout(document, engine::placement_for_seed(c.value, engine::MoreUpgrades::off), c.args);
   }
-  // With no seed, the clock's seed is taken and none was given.
-  const Shown clock = spoiler(dir, "--json");
-  ASSERT_EQ(clock.status, 0);
-  const Json document = Json::parse(clock.out);
-  EXPECT_EQ(document.at("seed").at("given"), nullptr);
-  EXPECT_EQ(document.at("seed").at("from"), "fallback");
+  // With no seed, the clock's seed is taken and none was given; an empty
+  // argument is given, and read as 0, which takes the clock's seed too.
+  for (const auto& [args, given] : {std::pair<const char*, Json>{"--json", nullptr},
+                                    std::pair<const char*, Json>{"'' --json", ""},
+                                    std::pair<const char*, Json>{"s '' --json", ""}}) {
+    const Shown clock = spoiler(dir, args);
+    ASSERT_EQ(clock.status, 0) << args << clock.err;
+    const Json document = Json::parse(clock.out);
+    EXPECT_EQ(document.at("seed").at("given"), given) << args;
+    EXPECT_EQ(document.at("seed").at("from"), "fallback") << args;
+  }
+}
+
+// Each option field follows its own words alone, whatever the others say.
+TEST(SpoilerJson, EachOptionFollowsItsOwnWords) {
+  testing::TempDir dir;
+  struct Case {
+    const char* words;
+    bool more_upgrades;
+    bool save_seed;
+    bool pretend;
+  };
+  const Case cases[] = {
+      {"42", false, false, false},
+      {"42 u", true, false, false},
+      {"42 s", false, true, false},
+      {"42 p", false, false, true},
+      {"more_upgrades 42", true, false, false},
+      {"save_seed 42", false, true, false},
+      {"pretend 42", false, false, true},
+      {"42 s p", false, true, true},
+      {"42 u p", true, false, true},
+      {"42 u s", true, true, false},
+      {"p s u 42", true, true, true},
+  };
+  for (const Case& c : cases) {
+    const Shown shown = spoiler(dir, std::string(c.words) + " --json");
+    ASSERT_EQ(shown.status, 0) << c.words << shown.err;
+    const Json options = Json::parse(shown.out).at("options");
+    EXPECT_EQ(options.size(), 3U) << c.words;
+    EXPECT_EQ(options.at("more_upgrades"), c.more_upgrades) << c.words;
+    EXPECT_EQ(options.at("save_seed"), c.save_seed) << c.words;
+    EXPECT_EQ(options.at("pretend"), c.pretend) << c.words;
+  }
+}
+
+// Bytes that are not UTF-8, in a seed argument or an image's name, still
+// give a JSON document (which the library's parser, checking UTF-8, reads),
+// each such byte shown as U+FFFD.
+TEST(SpoilerJson, BytesThatAreNotUtf8StillGiveJson) {
+  testing::TempDir dir;
+  const std::string mark = "\xEF\xBF\xBD";
+  const std::string latin1_name = "caf\xE9.nes";
+  testing::write_file(dir / latin1_name, testing::make_image(131088));
+  struct Case {
+    const char* what;
+    std::string args;
+    const char* field;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"seed 42 and the byte 0xFF", R"sh("$(printf '42\377')" --json)sh", "given", "42" + mark},
+      {"seed 7 and a cut sequence", R"sh("$(printf '7\342\200')" --json)sh", "given",
+       "7" + mark + mark},
+      {"an image of a Latin-1 name", R"sh(--image "$(printf 'caf\351.nes')" --json)sh", "image",
+       "caf" + mark + ".nes"},
+  };
+  for (const Case& c : cases) {
+    const Shown shown = spoiler(dir, c.args);
+    ASSERT_EQ(shown.status, 0) << c.what << shown.err;
+    const Json document = Json::parse(shown.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << c.what << ": not JSON: " << shown.out;
+    const Json& field =
+        std::string(c.field) == "given" ? document.at("seed").at("given") : document.at("image");
+    EXPECT_EQ(field, c.shown) << c.what;
+  }
 }
 
 TEST(SpoilerJson, LayoutOfAnImageThatCannotBeCompleted) {
