@@ -13,6 +13,7 @@
 #include "engine/check_code.h"
 #include "engine/location_table.h"
 #include "web/page_json.h"
+#include "web/page_state.h"
 #include "web/page_tracker.h"
 
 namespace zidaza::web {
@@ -213,6 +214,8 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   out.append(decimal(core::signed_seed(run.seed)));
   out.append(",\"moreUpgrades\":");
   out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
+  out.append(",\"shareFragment\":");
+  append_json_string(out, share_fragment(run.seed, run.more_upgrades, settings.save_seed));
   out.append(",\"raceLine\":");
   append_json_string(out, core::race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ std::string spoiler_json;
 std::string note;
 std::string tracker;
 std::string state;
+std::string fragment;
 
 }  // namespace
 
@@ -92,6 +94,37 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_tracker() {
 EMSCRIPTEN_KEEPALIVE const char* zidaza_state(const char* text) {
   state = zidaza::web::page_state_json(zidaza::web::read_page_state(text == nullptr ? "" : text));
   return state.c_str();
+}
+
+// Returns the share fragment of a run of `seed` (a JavaScript number, 1 to
+// 4294967295) with the two options (0 or 1), as web::share_fragment writes
+// it.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_share_fragment(double seed, int more_upgrades,
+                                                       int save_seed) {
+  const std::uint32_t value =
+      seed >= 1 && seed <= 4294967295.0 ? static_cast<std::uint32_t>(seed) : 1;
+  fragment = zidaza::web::share_fragment(
+      value,
+      more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off,
+      save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off);
+  return fragment.c_str();
+}
+
+// Returns the options (0 or 1 each) as the page keeps them between visits.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_options_fragment(int more_upgrades, int save_seed) {
+  fragment = zidaza::web::options_fragment(
+      more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off,
+      save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off);
+  return fragment.c_str();
+}
+
+// Returns the fragment of the board that `board_json` gives
+// (web::read_board_json), "" when it gives none.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_board_fragment(const char* board_json) {
+  const std::optional<zidaza::web::Board> board =
+      zidaza::web::read_board_json(board_json == nullptr ? "" : board_json);
+  fragment = board ? zidaza::web::board_fragment(*board) : "";
+  return fragment.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.
