@@ -51,11 +51,17 @@ void append_columns(std::string& out) {
   }
   out.append("],\"noNumber\":");
   append_json_string(out, core::kNoNumber);
+  out.append(",\"noRequirement\":");
+  append_json_string(out, core::kNoRequirement);
 }
+
+// The column whose cells the page takes as codes (append_requirement).
+constexpr std::string_view kRequiresColumn = "requires";
 
 void append_rows(std::string& out, const engine::Placement& placement) {
   out.append("\"rows\":[");
   bool first_row = true;
+  int index = 0;
   for (const core::SpoilerCells& cells : core::spoiler_cells(placement)) {
     out.append(first_row ? "{" : ",{");
     first_row = false;
@@ -69,11 +75,14 @@ void append_rows(std::string& out, const engine::Placement& placement) {
       // Number cells are plain decimal digits, valid JSON numbers as they are.
       if (column.kind == core::CellKind::number) {
         out.append(cells[c] == core::kNoNumber ? "null" : cells[c]);
+      } else if (column.name == kRequiresColumn) {
+        append_requirement(out, index);
       } else {
         append_json_string(out, cells[c]);
       }
     }
     out.push_back('}');
+    ++index;
   }
   out.append("]");
 }

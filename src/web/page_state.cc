@@ -148,7 +148,7 @@ std::vector<std::string> hints_of(std::string_view value) {
   std::vector<std::string> hints;
   int next_taken = 0;
   for (const std::string_view entry : entries(value)) {
-    if (entry == "n") {
+    if (entry == kNextHintId) {
       // A run has one next key item to tell for each key item.
       if (next_taken < engine::NUM_KEY_ITEMS) {
         ++next_taken;
@@ -160,7 +160,7 @@ std::vector<std::string> hints_of(std::string_view value) {
       continue;
     }
     const std::optional<int> code = number_below(entry.substr(1), 256);
-    const std::string id = code ? "k" + std::to_string(*code) : "";
+    const std::string id = code ? where_hint_id(*code) : "";
     if (code && is_key_item(*code) && std::find(hints.begin(), hints.end(), id) == hints.end()) {
       hints.push_back(id);
     }
@@ -312,6 +312,8 @@ PageState read_page_state(std::string_view text) {
   }
   return state;
 }
+
+std::string where_hint_id(int code) { return "k" + std::to_string(code); }
 
 std::string share_fragment(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
                            core::SaveSeed save_seed) {

@@ -56,6 +56,13 @@ struct PageState {
   std::string rewritten;
 };
 
+// The id that a board keeps for a hint of the next key item.
+inline constexpr std::string_view kNextHintId = "n";
+
+// Returns the id that a board keeps for the hint of where key item `code`
+// lies: "k9".
+std::string where_hint_id(int code);
+
 // The tracker's board as the page keeps it: the key items held, the
 // locations checked, the hints taken, and the share fragment of the run it
 // belongs to ("" for none).

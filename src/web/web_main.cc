@@ -9,9 +9,11 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/run_settings.h"
+#include "core/seed_filter.h"
 #include "web/page_run.h"
 #include "web/page_state.h"
 #include "web/page_tracker.h"
@@ -27,6 +29,7 @@ std::string note;
 std::string tracker;
 std::string state;
 std::string fragment;
+std::string filter;
 
 }  // namespace
 
@@ -125,6 +128,35 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_board_fragment(const char* board_json) {
       zidaza::web::read_board_json(board_json == nullptr ? "" : board_json);
   fragment = board ? zidaza::web::board_fragment(*board) : "";
   return fragment.c_str();
+}
+
+// Returns the filter text that the finder's fields write
+// (core::compose_filter): `spheres_comparison` is the form's "=", ">=", "<="
+// or "" (not asked), `item_not` "!" or "", the rest each field's text.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_filter(const char* spheres_comparison, const char* spheres,
+                                               const char* item, const char* item_not,
+                                               const char* item_where, const char* key,
+                                               const char* key_sphere) {
+  const auto text = [](const char* value) {
+    return std::string_view(value == nullptr ? "" : value);
+  };
+  zidaza::core::FilterFields fields;
+  const std::string_view comparison = text(spheres_comparison);
+  if (comparison == "=") {
+    fields.spheres_comparison = zidaza::core::Comparison::equal;
+  } else if (comparison == ">=") {
+    fields.spheres_comparison = zidaza::core::Comparison::at_least;
+  } else if (comparison == "<=") {
+    fields.spheres_comparison = zidaza::core::Comparison::at_most;
+  }
+  fields.spheres = text(spheres);
+  fields.item = text(item);
+  fields.item_negated = text(item_not) == "!";
+  fields.item_where = text(item_where);
+  fields.key = text(key);
+  fields.key_sphere = text(key_sphere);
+  filter = zidaza::core::compose_filter(fields);
+  return filter.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.
