@@ -223,6 +223,8 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   out.append(decimal(core::signed_seed(run.seed)));
   out.append(",\"moreUpgrades\":");
   out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
+  out.append(",\"run\":");
+  append_json_string(out, run_key(run.seed, run.more_upgrades));
   out.append(",\"shareFragment\":");
   append_json_string(out, share_fragment(run.seed, run.more_upgrades, settings.save_seed));
   out.append(",\"raceLine\":");

@@ -51,7 +51,8 @@ bool image_size_accepted(std::int64_t size);
 // prints them, with a note after the size's for a file that
 // core::looks_headerless), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
-// line shows it), "moreUpgrades", "shareFragment" (share_fragment of the
+// line shows it), "moreUpgrades", "run" (run_key of the run),
+// "shareFragment" (share_fragment of the
 // run, with the form's save_seed), "raceLine" (core::race_line), "patchName"
 // (patch_name of the output's name), "spoilerName" (spoiler_name of it),
 // "playthroughHeading" and

@@ -305,7 +305,8 @@ PageState read_page_state(std::string_view text) {
   // a random seed, which no link can name.
   const std::uint32_t seed = state.seed ? core::parse_seed(*state.seed) : 0;
   if (seed != 0) {
-    state.run = std::to_string(core::signed_seed(seed)) + (state.more_upgrades ? "u" : "");
+    state.run =
+        run_key(seed, state.more_upgrades ? engine::MoreUpgrades::on : engine::MoreUpgrades::off);
     state.run_fragment = share_fragment(
         seed, state.more_upgrades ? engine::MoreUpgrades::on : engine::MoreUpgrades::off,
         state.save_seed ? core::SaveSeed::on : core::SaveSeed::off);
@@ -314,6 +315,11 @@ PageState read_page_state(std::string_view text) {
 }
 
 std::string where_hint_id(int code) { return "k" + std::to_string(code); }
+
+std::string run_key(std::uint32_t seed, engine::MoreUpgrades more_upgrades) {
+  return std::to_string(core::signed_seed(seed)) +
+         (more_upgrades == engine::MoreUpgrades::on ? "u" : "");
+}
 
 std::string share_fragment(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
                            core::SaveSeed save_seed) {

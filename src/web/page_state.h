@@ -84,6 +84,10 @@ struct Board {
 // share fragment, a value read as JavaScript's Boolean and Number read it.
 PageState read_page_state(std::string_view text);
 
+// Returns the key of a run that a board's hints belong to: the seed as the
+// seed line shows it, with "u" after it for more upgrades ("42u", "-1").
+std::string run_key(std::uint32_t seed, engine::MoreUpgrades more_upgrades);
+
 // Returns the share fragment of a run of `seed` (1 to 4294967295):
 // "seed=" and the seed as the seed line shows it ("-1" for 4294967295),
 // then "&u" for more upgrades and "&s" for naming the file after the seed.

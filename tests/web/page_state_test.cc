@@ -221,6 +221,8 @@ TEST(Fragments, AreWrittenAsTheLinksReadThem) {
             "seed=-1&u&s");
   EXPECT_EQ(share_fragment(2147483648U, engine::MoreUpgrades::off, core::SaveSeed::off),
             "seed=-2147483648");
+  EXPECT_EQ(run_key(42, engine::MoreUpgrades::off), "42");
+  EXPECT_EQ(run_key(4294967295U, engine::MoreUpgrades::on), "-1u");
   EXPECT_EQ(options_fragment(engine::MoreUpgrades::off, core::SaveSeed::off), "");
   EXPECT_EQ(options_fragment(engine::MoreUpgrades::on, core::SaveSeed::off), "u");
   EXPECT_EQ(options_fragment(engine::MoreUpgrades::off, core::SaveSeed::on), "s");
