@@ -59,8 +59,6 @@ const links = (() => {
 
   // What the page keeps is written as a link's fragment is, and read back
   // as one (readState).
-  // What the page keeps is written as a link's fragment is, and read back
-  // as one (readState).
   function stored(key) {
     try {
       return localStorage.getItem(key);

@@ -3,13 +3,13 @@
 // hints of the run shown on the page.
 const tracker = (() => {
   const byId = ui.byId;
-  // The engine gives its table once (zidaza_tracker: the key
-  // items, each location's group and requirement as codes, and the
-  // locations reachable with each set of held key items); the board is what
-  // the player keeps: the key items held, the locations checked and the
-  // hints taken, with the run they belong to, in the fragment and, as the
-  // same text, in localStorage. The engine writes that text
-  // (zidaza_board_fragment) and reads it back (zidaza_state).
+  // The engine gives its table once (zidaza_tracker: the key items, each
+  // location's group and requirement as codes, and the locations reachable
+  // with each set of held key items); the board is what the player keeps:
+  // the key items held, the locations checked and the hints taken, with the
+  // run they belong to, in the fragment and, as the same text, in
+  // localStorage. The engine writes that text (zidaza_board_fragment) and
+  // reads it back (zidaza_state).
   const BOARD_KEY = 'zidaza-board';
   const board = { held: new Set(), checked: new Set(), hints: [], run: '', runFragment: '' };
   let table = null;
@@ -41,8 +41,8 @@ const tracker = (() => {
   }
 
   // Takes the link's state (readState of the fragment), and its board when
-  // it holds one; returns whether it did. The hints taken belong to the run of the fragment's
-  // seed.
+  // it holds one; returns whether it did. The hints taken belong to the run
+  // of the fragment's seed.
   function readLink(state) {
     linked = state;
     if (!state.board) {
@@ -54,6 +54,8 @@ const tracker = (() => {
     return true;
   }
 
+  // Takes the board of the last visit; what an earlier page kept as JSON is
+  // kept again as this page keeps it.
   function readStoredBoard() {
     const text = links.stored(BOARD_KEY);
     if (text !== null) {
