@@ -337,4 +337,29 @@ bool filter_passes(const SeedFilter& filter,
   return true;
 }
 
+std::string compose_filter(const FilterFields& fields) {
+  std::vector<std::string> conditions;
+  if (fields.spheres_comparison || !fields.spheres.empty()) {
+    const Comparison comparison = fields.spheres_comparison.value_or(Comparison::equal);
+    conditions.push_back(std::string("spheres") +
+                         (comparison == Comparison::at_least  ? ">="
+                          : comparison == Comparison::at_most ? "<="
+                                                              : "=") +
+                         std::string(fields.spheres));
+  }
+  if (!fields.item.empty() || !fields.item_where.empty()) {
+    conditions.push_back((fields.item_negated ? "!" : "") + std::string(fields.item) + "@" +
+                         std::string(fields.item_where));
+  }
+  if (!fields.key.empty() || !fields.key_sphere.empty()) {
+    conditions.push_back(std::string(fields.key) + ":s" + std::string(fields.key_sphere));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    text += i == 0 ? "" : ",";
+    text += conditions[i];
+  }
+  return text;
+}
+
 }  // namespace zidaza::core

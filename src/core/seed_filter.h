@@ -75,6 +75,31 @@ std::string filter_error_message(std::string_view text, const FilterError& error
 // without leading zeros and the check code in eight upper-case digits.
 std::string filter_text(const SeedFilter& filter);
 
+// A form's fields for a filter, each as the player typed it: a condition is
+// written when any of its fields is given.
+struct FilterFields {
+  // The number of spheres: how it is compared (none: not asked), and the
+  // number's text.
+  std::optional<Comparison> spheres_comparison;
+  std::string_view spheres;
+  // An item's code, whether it is not to stand there, and where: a
+  // location, or "g" and a group.
+  std::string_view item;
+  bool item_negated = false;
+  std::string_view item_where;
+  // A key item's code and the sphere it first becomes available in.
+  std::string_view key;
+  std::string_view key_sphere;
+};
+
+// Returns the filter text that the fields write, the conditions in the
+// order spheres, item, key item: "spheres" with "=", ">=" or "<=" (equal
+// when the number is given without a comparison) and the number; "!" when
+// negated, the item, "@" and where; the key item, ":s" and the sphere. The
+// text is read_filter's to judge: a field left empty, or one that is no
+// number, makes a word that read_filter refuses and points at.
+std::string compose_filter(const FilterFields& fields);
+
 // Whether the run of a seed passes `filter`: the placement it gave and the
 // placement attempts it made. Works out only what the conditions look at.
 bool filter_passes(const SeedFilter& filter,

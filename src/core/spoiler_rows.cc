@@ -58,7 +58,7 @@ std::string requirement_text(int index) {
   const auto i = static_cast<std::size_t>(index);
   std::string text;
   if (asks_for_nothing(engine::req[i])) {
-    text = "none";
+    text = kNoRequirement;
   } else {
     append_row(text, engine::req[i]);
   }
@@ -67,6 +67,24 @@ std::string requirement_text(int index) {
     append_row(text, engine::alt_req[i]);
   }
   return text;
+}
+
+std::vector<std::vector<engine::ItemCode>> requirement_codes(int index) {
+  const auto i = static_cast<std::size_t>(index);
+  const auto codes = [](const engine::ReqRow& row) {
+    std::vector<engine::ItemCode> out;
+    for (const engine::ItemCode slot : row) {
+      if (slot != engine::NO_ITEM) {
+        out.push_back(slot);
+      }
+    }
+    return out;
+  };
+  std::vector<std::vector<engine::ItemCode>> alternatives = {codes(engine::req[i])};
+  if (!asks_for_nothing(engine::alt_req[i])) {
+    alternatives.push_back(codes(engine::alt_req[i]));
+  }
+  return alternatives;
 }
 
 std::string check_code_text(std::uint32_t code) {

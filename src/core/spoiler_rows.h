@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/location_table.h"
 
@@ -63,6 +64,14 @@ std::string offset_text(std::int32_t offset);
 // location has an alternative, " or " and the alternative's codes follow:
 // "0 7 9 or 0 1". "none" when the location requires nothing.
 std::string requirement_text(int index);
+
+// The word that requirement_text writes for a row that requires nothing.
+inline constexpr std::string_view kNoRequirement = "none";
+
+// Returns the same requirement as requirement_text, as codes: the row's
+// codes in key item order (none when it requires nothing), then, when the
+// location has an alternative, the alternative's.
+std::vector<std::vector<engine::ItemCode>> requirement_codes(int index);
 
 // Returns the eight upper-case hexadecimal digits of a check code, leading
 // zeros kept.

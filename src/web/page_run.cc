@@ -13,6 +13,7 @@
 #include "engine/check_code.h"
 #include "engine/location_table.h"
 #include "web/page_json.h"
+#include "web/page_state.h"
 #include "web/page_tracker.h"
 
 namespace zidaza::web {
@@ -50,11 +51,17 @@ void append_columns(std::string& out) {
   }
   out.append("],\"noNumber\":");
   append_json_string(out, core::kNoNumber);
+  out.append(",\"noRequirement\":");
+  append_json_string(out, core::kNoRequirement);
 }
+
+// The column whose cells the page takes as codes (append_requirement).
+constexpr std::string_view kRequiresColumn = "requires";
 
 void append_rows(std::string& out, const engine::Placement& placement) {
   out.append("\"rows\":[");
   bool first_row = true;
+  int index = 0;
   for (const core::SpoilerCells& cells : core::spoiler_cells(placement)) {
     out.append(first_row ? "{" : ",{");
     first_row = false;
@@ -68,11 +75,14 @@ void append_rows(std::string& out, const engine::Placement& placement) {
       // Number cells are plain decimal digits, valid JSON numbers as they are.
       if (column.kind == core::CellKind::number) {
         out.append(cells[c] == core::kNoNumber ? "null" : cells[c]);
+      } else if (column.name == kRequiresColumn) {
+        append_requirement(out, index);
       } else {
         append_json_string(out, cells[c]);
       }
     }
     out.push_back('}');
+    ++index;
   }
   out.append("]");
 }
@@ -213,6 +223,10 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   out.append(decimal(core::signed_seed(run.seed)));
   out.append(",\"moreUpgrades\":");
   out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
+  out.append(",\"run\":");
+  append_json_string(out, run_key(run.seed, run.more_upgrades));
+  out.append(",\"shareFragment\":");
+  append_json_string(out, share_fragment(run.seed, run.more_upgrades, settings.save_seed));
   out.append(",\"raceLine\":");
   append_json_string(out, core::race_line(run.seed, run.more_upgrades, check_code));
   out.append(",\"patchName\":");

@@ -51,15 +51,18 @@ bool image_size_accepted(std::int64_t size);
 // prints them, with a note after the size's for a file that
 // core::looks_headerless), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
-// line shows it), "moreUpgrades", "raceLine" (core::race_line), "patchName"
+// line shows it), "moreUpgrades", "run" (run_key of the run),
+// "shareFragment" (share_fragment of the
+// run, with the form's save_seed), "raceLine" (core::race_line), "patchName"
 // (patch_name of the output's name), "spoilerName" (spoiler_name of it),
 // "playthroughHeading" and
 // "playthrough" (core::playthrough_lines), "hints" (append_hints of the
 // placement's hints), "columns" (the spoiler's
 // columns in order, each with its "name", "number" (true for a number
-// column) and "heading"), "noNumber" (core::kNoNumber) and "rows" (the
-// spoiler, one object per location keyed by the columns' names, a number
-// cell null when it has no number).
+// column) and "heading"), "noNumber" (core::kNoNumber), "noRequirement"
+// (core::kNoRequirement) and "rows" (the spoiler, one object per location
+// keyed by the columns' names, a number cell null when it has no number, the
+// "requires" cell as append_requirement writes it).
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings);
 

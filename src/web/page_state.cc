@@ -148,7 +148,7 @@ std::vector<std::string> hints_of(std::string_view value) {
   std::vector<std::string> hints;
   int next_taken = 0;
   for (const std::string_view entry : entries(value)) {
-    if (entry == "n") {
+    if (entry == kNextHintId) {
       // A run has one next key item to tell for each key item.
       if (next_taken < engine::NUM_KEY_ITEMS) {
         ++next_taken;
@@ -160,7 +160,7 @@ std::vector<std::string> hints_of(std::string_view value) {
       continue;
     }
     const std::optional<int> code = number_below(entry.substr(1), 256);
-    const std::string id = code ? "k" + std::to_string(*code) : "";
+    const std::string id = code ? where_hint_id(*code) : "";
     if (code && is_key_item(*code) && std::find(hints.begin(), hints.end(), id) == hints.end()) {
       hints.push_back(id);
     }
@@ -168,11 +168,111 @@ std::vector<std::string> hints_of(std::string_view value) {
   return hints;
 }
 
+// Whether a value counts as true for JavaScript's Boolean.
+bool truthy(const JsonValue* value) {
+  if (value == nullptr) {
+    return false;
+  }
+  switch (value->kind) {
+    case JsonValue::Kind::null:
+      return false;
+    case JsonValue::Kind::boolean:
+      return value->boolean;
+    case JsonValue::Kind::number:
+      return value->number != 0 && value->number == value->number;
+    case JsonValue::Kind::string:
+      return !value->text.empty();
+    case JsonValue::Kind::array:
+    case JsonValue::Kind::object:
+      return true;
+  }
+  return false;
+}
+
+// The entries of an earlier page's list, as a fragment's entries, joined by
+// ".": a number as JavaScript writes a whole number, a text as it is. An
+// entry that could end its part or another entry early is left out; the
+// fragment's reading then drops what names nothing.
+std::string entries_of(const JsonValue* list) {
+  std::string out;
+  if (list == nullptr || list->kind != JsonValue::Kind::array) {
+    return out;
+  }
+  bool first = true;
+  for (const JsonValue& item : list->items) {
+    std::string entry;
+    if (item.kind == JsonValue::Kind::number && item.number >= 0 && item.number < 1e9 &&
+        item.number == static_cast<double>(static_cast<long long>(item.number))) {
+      entry = std::to_string(static_cast<long long>(item.number));
+    } else if (item.kind == JsonValue::Kind::string &&
+               std::all_of(item.text.begin(), item.text.end(), [](char c) {
+                 return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+               })) {
+      entry = item.text;
+    } else {
+      continue;
+    }
+    out += first ? "" : ".";
+    out += entry;
+    first = false;
+  }
+  return out;
+}
+
+// The fragment that means what an earlier page's stored JSON object meant.
+std::string fragment_of_earlier(const JsonValue& stored) {
+  const bool is_board = stored.member("held") != nullptr || stored.member("checked") != nullptr ||
+                        stored.member("hints") != nullptr || stored.member("run") != nullptr;
+  if (!is_board) {
+    return options_fragment(
+        truthy(stored.member("moreUpgrades")) ? engine::MoreUpgrades::on
+                                              : engine::MoreUpgrades::off,
+        truthy(stored.member("saveSeed")) ? core::SaveSeed::on : core::SaveSeed::off);
+  }
+  // The run was the seed's text, with "u" after it for more upgrades.
+  std::string run_fragment;
+  const JsonValue* run = stored.member("run");
+  if (run != nullptr && run->kind == JsonValue::Kind::string) {
+    std::string_view seed_text = run->text;
+    const bool upgrades = !seed_text.empty() && seed_text.back() == 'u';
+    if (upgrades) {
+      seed_text.remove_suffix(1);
+    }
+    const std::uint32_t seed = seed_text.empty() ? 0 : core::parse_seed(seed_text);
+    if (seed != 0) {
+      run_fragment =
+          share_fragment(seed, upgrades ? engine::MoreUpgrades::on : engine::MoreUpgrades::off,
+                         core::SaveSeed::off);
+    }
+  }
+  std::string text = run_fragment;
+  for (const char* name : {"held", "checked", "hints"}) {
+    text += "&";
+    text += name;
+    text += "=" + entries_of(stored.member(name));
+  }
+  return text;
+}
+
 }  // namespace
 
 PageState read_page_state(std::string_view text) {
   if (!text.empty() && text.front() == '#') {
     text.remove_prefix(1);
+  }
+  if (!text.empty() && text.front() == '{') {
+    if (const std::optional<JsonValue> stored = read_json(text);
+        stored && stored->kind == JsonValue::Kind::object) {
+      PageState state = read_page_state(fragment_of_earlier(*stored));
+      state.earlier_form = true;
+      state.rewritten =
+          state.board
+              ? board_fragment({state.run_fragment, state.held, state.checked, state.hints})
+              : options_fragment(
+                    state.more_upgrades ? engine::MoreUpgrades::on : engine::MoreUpgrades::off,
+                    state.save_seed ? core::SaveSeed::on : core::SaveSeed::off);
+      return state;
+    }
   }
   PageState state;
   std::size_t start = 0;
@@ -205,12 +305,77 @@ PageState read_page_state(std::string_view text) {
   // a random seed, which no link can name.
   const std::uint32_t seed = state.seed ? core::parse_seed(*state.seed) : 0;
   if (seed != 0) {
-    const std::string shown = std::to_string(core::signed_seed(seed));
-    state.run = shown + (state.more_upgrades ? "u" : "");
-    state.run_fragment =
-        "seed=" + shown + (state.more_upgrades ? "&u" : "") + (state.save_seed ? "&s" : "");
+    state.run =
+        run_key(seed, state.more_upgrades ? engine::MoreUpgrades::on : engine::MoreUpgrades::off);
+    state.run_fragment = share_fragment(
+        seed, state.more_upgrades ? engine::MoreUpgrades::on : engine::MoreUpgrades::off,
+        state.save_seed ? core::SaveSeed::on : core::SaveSeed::off);
   }
   return state;
+}
+
+std::string where_hint_id(int code) { return "k" + std::to_string(code); }
+
+std::string run_key(std::uint32_t seed, engine::MoreUpgrades more_upgrades) {
+  return std::to_string(core::signed_seed(seed)) +
+         (more_upgrades == engine::MoreUpgrades::on ? "u" : "");
+}
+
+std::string share_fragment(std::uint32_t seed, engine::MoreUpgrades more_upgrades,
+                           core::SaveSeed save_seed) {
+  // A decimal seed needs no escape in a fragment.
+  return "seed=" + std::to_string(core::signed_seed(seed)) +
+         (more_upgrades == engine::MoreUpgrades::on ? "&u" : "") +
+         (save_seed == core::SaveSeed::on ? "&s" : "");
+}
+
+std::string options_fragment(engine::MoreUpgrades more_upgrades, core::SaveSeed save_seed) {
+  const bool upgrades = more_upgrades == engine::MoreUpgrades::on;
+  const bool named = save_seed == core::SaveSeed::on;
+  return std::string(upgrades ? "u" : "") + (upgrades && named ? "&" : "") + (named ? "s" : "");
+}
+
+std::string board_fragment(const Board& board) {
+  std::string out = board.run_fragment;
+  const auto part = [&out](std::string_view name, const std::vector<std::string>& entries) {
+    if (entries.empty()) {
+      return;
+    }
+    out += out.empty() ? "" : "&";
+    out += name;
+    out += '=';
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      out += i == 0 ? "" : ".";
+      out += entries[i];
+    }
+  };
+  const auto numbers = [](std::vector<int> values) {
+    std::sort(values.begin(), values.end());
+    std::vector<std::string> texts;
+    for (const int value : values) {
+      texts.push_back(std::to_string(value));
+    }
+    return texts;
+  };
+  part("held", numbers(board.held));
+  part("checked", numbers(board.checked));
+  part("hints", board.hints);
+  return out;
+}
+
+std::optional<Board> read_board_json(std::string_view json) {
+  const std::optional<JsonValue> value = read_json(json);
+  if (!value || value->kind != JsonValue::Kind::object) {
+    return std::nullopt;
+  }
+  const JsonValue* run = value->member("runFragment");
+  // The run's fragment is read back as any fragment is, and written anew.
+  const PageState run_state =
+      read_page_state(run != nullptr && run->kind == JsonValue::Kind::string ? run->text : "");
+  const PageState board = read_page_state("held=" + entries_of(value->member("held")) +
+                                          "&checked=" + entries_of(value->member("checked")) +
+                                          "&hints=" + entries_of(value->member("hints")));
+  return Board{run_state.run_fragment, board.held, board.checked, board.hints};
 }
 
 std::string page_state_json(const PageState& state) {
@@ -236,6 +401,10 @@ std::string page_state_json(const PageState& state) {
   append_json_string(out, state.run);
   out.append(",\"runFragment\":");
   append_json_string(out, state.run_fragment);
+  out.append(",\"earlierForm\":");
+  out.append(state.earlier_form ? "true" : "false");
+  out.append(",\"rewritten\":");
+  append_json_string(out, state.rewritten);
   out.push_back('}');
   return out;
 }

@@ -6,6 +6,7 @@
 #include "core/spoiler_rows.h"
 #include "engine/reachability.h"
 #include "web/page_json.h"
+#include "web/page_state.h"
 
 namespace zidaza::web {
 namespace {
@@ -33,10 +34,12 @@ std::string tracker_report() {
     out += loc == 0 ? "{\"index\":" : ",{\"index\":";
     out += std::to_string(loc) + ",\"group\":" + std::to_string(core::location_group(loc)) +
            ",\"requires\":";
-    append_json_string(out, core::requirement_text(loc));
+    append_requirement(out, loc);
     out.push_back('}');
   }
-  out.append("],\"reachable\":[");
+  out.append("],\"noRequirement\":");
+  append_json_string(out, core::kNoRequirement);
+  out.append(",\"reachable\":[");
   for (engine::KeyMask held = 0; held <= engine::ALL_KEYS; ++held) {
     std::vector<int> reached;
     for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
@@ -51,6 +54,17 @@ std::string tracker_report() {
   }
   out.append("]}");
   return out;
+}
+
+void append_requirement(std::string& out, int index) {
+  out.push_back('[');
+  bool first = true;
+  for (const std::vector<engine::ItemCode>& codes : core::requirement_codes(index)) {
+    out += first ? "" : ",";
+    first = false;
+    append_number_array(out, std::vector<int>(codes.begin(), codes.end()));
+  }
+  out.push_back(']');
 }
 
 Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
@@ -78,10 +92,14 @@ Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) 
 void append_hints(std::string& out, const Hints& hints) {
   out.append("{\"next\":");
   append_string_array(out, hints.next);
+  out.append(",\"nextId\":");
+  append_json_string(out, kNextHintId);
   out.append(",\"where\":[");
   for (std::size_t i = 0; i < hints.where.size(); ++i) {
     out += i == 0 ? "{\"item\":" : ",{\"item\":";
-    out += std::to_string(hints.where[i].item) + ",\"text\":";
+    out += std::to_string(hints.where[i].item) + ",\"id\":";
+    append_json_string(out, where_hint_id(hints.where[i].item));
+    out.append(",\"text\":");
     append_json_string(out, hints.where[i].text);
     out.push_back('}');
   }

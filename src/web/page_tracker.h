@@ -15,11 +15,16 @@ namespace zidaza::web {
 
 // Returns the tracker's table as a JSON object: "keyItems" (the key items'
 // codes in key item order), "locations" (one object per location in index
-// order with its "index", its "group" and "requires", the spoiler's
-// requirement text), and "reachable": for each set of held key items m
-// (0 to 15, bit k for keyItems[k]) the indices of the locations that can be
-// reached holding exactly those.
+// order with its "index", its "group" and "requires" (append_requirement)),
+// "noRequirement" (core::kNoRequirement), and "reachable": for each set of
+// held key items m (0 to 15, bit k for keyItems[k]) the indices of the
+// locations that can be reached holding exactly those.
 std::string tracker_report();
+
+// Appends the requirement of the location `index` as core::requirement_codes
+// gives it, a JSON array of arrays of codes: [[0, 7, 9], [0, 1]] for
+// "0 7 9 or 0 1", [[]] for "none".
+void append_requirement(std::string& out, int index);
 
 // One hint on where a key item lies.
 struct ItemHint {
@@ -40,8 +45,9 @@ struct Hints {
 // Returns the hints of `placement`.
 Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
 
-// Appends `hints` as the JSON object {"next": [texts], "where": [{"item":
-// code, "text": text}, ...]}.
+// Appends `hints` as the JSON object {"next": [texts], "nextId": the id
+// that a board keeps for a next key item hint, "where": [{"item": code,
+// "id": the id a board keeps for it, "text": text}, ...]}.
 void append_hints(std::string& out, const Hints& hints);
 
 }  // namespace zidaza::web

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/run_settings.h"
+#include "core/seed_filter.h"
 #include "web/page_run.h"
 #include "web/page_state.h"
 #include "web/page_tracker.h"
@@ -25,6 +28,8 @@ std::string spoiler_json;
 std::string note;
 std::string tracker;
 std::string state;
+std::string fragment;
+std::string filter;
 
 }  // namespace
 
@@ -92,6 +97,66 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_tracker() {
 EMSCRIPTEN_KEEPALIVE const char* zidaza_state(const char* text) {
   state = zidaza::web::page_state_json(zidaza::web::read_page_state(text == nullptr ? "" : text));
   return state.c_str();
+}
+
+// Returns the share fragment of a run of `seed` (a JavaScript number, 1 to
+// 4294967295) with the two options (0 or 1), as web::share_fragment writes
+// it.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_share_fragment(double seed, int more_upgrades,
+                                                       int save_seed) {
+  const std::uint32_t value =
+      seed >= 1 && seed <= 4294967295.0 ? static_cast<std::uint32_t>(seed) : 1;
+  fragment = zidaza::web::share_fragment(
+      value,
+      more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off,
+      save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off);
+  return fragment.c_str();
+}
+
+// Returns the options (0 or 1 each) as the page keeps them between visits.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_options_fragment(int more_upgrades, int save_seed) {
+  fragment = zidaza::web::options_fragment(
+      more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off,
+      save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off);
+  return fragment.c_str();
+}
+
+// Returns the fragment of the board that `board_json` gives
+// (web::read_board_json), "" when it gives none.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_board_fragment(const char* board_json) {
+  const std::optional<zidaza::web::Board> board =
+      zidaza::web::read_board_json(board_json == nullptr ? "" : board_json);
+  fragment = board ? zidaza::web::board_fragment(*board) : "";
+  return fragment.c_str();
+}
+
+// Returns the filter text that the finder's fields write
+// (core::compose_filter): `spheres_comparison` is the form's "=", ">=", "<="
+// or "" (not asked), `item_not` "!" or "", the rest each field's text.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_filter(const char* spheres_comparison, const char* spheres,
+                                               const char* item, const char* item_not,
+                                               const char* item_where, const char* key,
+                                               const char* key_sphere) {
+  const auto text = [](const char* value) {
+    return std::string_view(value == nullptr ? "" : value);
+  };
+  zidaza::core::FilterFields fields;
+  const std::string_view comparison = text(spheres_comparison);
+  if (comparison == "=") {
+    fields.spheres_comparison = zidaza::core::Comparison::equal;
+  } else if (comparison == ">=") {
+    fields.spheres_comparison = zidaza::core::Comparison::at_least;
+  } else if (comparison == "<=") {
+    fields.spheres_comparison = zidaza::core::Comparison::at_most;
+  }
+  fields.spheres = text(spheres);
+  fields.item = text(item);
+  fields.item_negated = text(item_not) == "!";
+  fields.item_where = text(item_where);
+  fields.key = text(key);
+  fields.key_sphere = text(key_sphere);
+  filter = zidaza::core::compose_filter(fields);
+  return filter.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.

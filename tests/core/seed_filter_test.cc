@@ -19,6 +19,51 @@ std::string canonical(std::string_view text) {
   return reading.filter ? filter_text(*reading.filter) : "refused: " + reading.error.why;
 }
 
+TEST(ComposeFilter, WritesEachGivenConditionAsTheGrammarReadsIt) {
+  struct Case {
+    const char* what;
+    FilterFields fields;
+    const char* text;
+    const char* canonical;  // as read_filter reads the text; nullptr: no filter to read
+  };
+  const Case cases[] = {
+      {"nothing given", {}, "", nullptr},
+      {"spheres at least",
+       {Comparison::at_least, "4", "", false, "", "", ""},
+       "spheres>=4",
+       "spheres>=4"},
+      {"spheres at most",
+       {Comparison::at_most, "3", "", false, "", "", ""},
+       "spheres<=3",
+       "spheres<=3"},
+      {"a number without a comparison is exact",
+       {std::nullopt, "5", "", false, "", "", ""},
+       "spheres=5",
+       "spheres=5"},
+      {"an item at a location", {std::nullopt, "", "7", false, "26", "", ""}, "7@26", "7@26"},
+      {"an item not in a group", {std::nullopt, "", "9", true, "g1", "", ""}, "!9@g1", "!9@g1"},
+      {"a key item's sphere", {std::nullopt, "", "", false, "", "0", "2"}, "0:s2", "0:s2"},
+      {"all three, in order",
+       {Comparison::equal, "4", "1", false, "g3", "7", "1"},
+       "spheres=4,1@g3,7:s1",
+       "spheres=4,1@g3,7:s1"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = compose_filter(c.fields);
+    EXPECT_EQ(text, c.text) << c.what;
+    if (c.canonical != nullptr) {
+      EXPECT_EQ(canonical(text), c.canonical) << c.what;
+    }
+  }
+  // A half-given condition is still written, for read_filter to point at.
+  const std::string half = compose_filter({Comparison::at_least, "", "", false, "g2", "", "3"});
+  EXPECT_EQ(half, "spheres>=,@g2,:s3");
+  const FilterReading reading = read_filter(half);
+  ASSERT_FALSE(reading.filter.has_value());
+  EXPECT_EQ(reading.error.at, 0U);
+  EXPECT_EQ(reading.error.length, 9U);
+}
+
 TEST(SeedFilter, ReadsEveryConditionIntoItsOwnWords) {
   struct Case {
     const char* text;

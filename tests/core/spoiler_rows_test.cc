@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/location_table.h"
 
@@ -83,6 +84,23 @@ TEST(RequirementText, ListsTheRowAndItsAlternative) {
   }};
   for (const auto& [index, text] : cases) {
     EXPECT_EQ(requirement_text(index), text) << "location " << index;
+  }
+}
+
+TEST(RequirementCodes, ListTheRowAndItsAlternative) {
+  using Codes = std::vector<std::vector<ItemCode>>;
+  const std::array<std::pair<int, Codes>, 8> cases = {{
+      {0, {{7}}},
+      {1, {{}}},
+      {3, {{9}}},
+      {5, {{0, 1, 9}}},
+      {13, {{0, 7, 9}, {0, 1}}},
+      {14, {{7}, {1}}},
+      {17, {{0, 7, 9}, {0, 1}}},
+      {36, {{0, 9}}},
+  }};
+  for (const auto& [index, codes] : cases) {
+    EXPECT_EQ(requirement_codes(index), codes) << "location " << index;
   }
 }
 

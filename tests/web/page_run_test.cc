@@ -172,7 +172,11 @@ TEST(RunPage, ReportsEveryLocationOfTheSpoiler) {
                                    std::to_string(placement[0]) + ","))
       << report;
   EXPECT_TRUE(contains(report, "{\"index\":13,\"offset\":\"0xA318\",\"group\":2,")) << report;
-  EXPECT_TRUE(contains(report, "\"requires\":\"0 7 9 or 0 1\",\"sphere\":")) << report;
+  // The requirement as codes: "0 7 9 or 0 1" of location 13, "none" of 1.
+  EXPECT_TRUE(contains(report, "\"requires\":[[0,7,9],[0,1]],\"sphere\":")) << report;
+  EXPECT_TRUE(contains(report, "{\"index\":1,\"offset\":\"0x6432\",\"group\":1,")) << report;
+  EXPECT_TRUE(contains(report, ",\"requires\":[[]],\"sphere\":0}")) << report;
+  EXPECT_TRUE(contains(report, ",\"noRequirement\":\"none\",")) << report;
   EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
   EXPECT_FALSE(contains(report, "\"index\":37")) << report;
   // The page builds its table from the columns, headings and mark of a

@@ -77,6 +77,10 @@ TEST(RunPage, ReportsTheShareAndTheRandomSeed) {
   EXPECT_TRUE(contains(report, "\"Generating a random seed.\"")) << report;
   EXPECT_TRUE(contains(report, "\"seedLine\":\"Your seed number is: -1294967296\"")) << report;
   EXPECT_TRUE(contains(report, "\"seed\":-1294967296,\"moreUpgrades\":true,")) << report;
+  // The share link's fragment, with the options of the form.
+  EXPECT_TRUE(
+      contains(report, "\"run\":\"-1294967296u\",\"shareFragment\":\"seed=-1294967296&u&s\""))
+      << report;
   EXPECT_TRUE(contains(report, "\"raceLine\":\"zidaza -1294967296 u, check code " + code + "\""))
       << report;
   EXPECT_TRUE(contains(report, "\"patchName\":\"zqr-1294967296.ips\"")) << report;

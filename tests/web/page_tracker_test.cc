@@ -35,15 +35,19 @@ TEST(TrackerReport, GivesTheReachableLocationsOfEveryHeldSet) {
   EXPECT_TRUE(contains(report, ",\"reachable\":[" + sets + "]}")) << report;
 }
 
-TEST(TrackerReport, GivesEachLocationsGroupAndRequirementText) {
+// Each requirement as codes, the requirement text "0 7 9 or 0 1" as
+// [[0,7,9],[0,1]] and "none" as one alternative of no codes.
+TEST(TrackerReport, GivesEachLocationsGroupAndRequirementCodes) {
   const std::string report = tracker_report();
   const std::pair<const char*, const char*> cases[] = {
-      {"{\"index\":0,\"group\":1,\"requires\":\"7\"}", "first location"},
-      {"{\"index\":1,\"group\":1,\"requires\":\"none\"}", "needs nothing"},
-      {"{\"index\":9,\"group\":2,\"requires\":\"none\"}", "first of group 2"},
-      {"{\"index\":13,\"group\":2,\"requires\":\"0 7 9 or 0 1\"}", "an alternative"},
-      {"{\"index\":26,\"group\":3,\"requires\":\"0\"}", "first of group 3"},
-      {"{\"index\":36,\"group\":4,\"requires\":\"0 9\"}]", "last location"},
+      {"{\"index\":0,\"group\":1,\"requires\":[[7]]}", "first location"},
+      {"{\"index\":1,\"group\":1,\"requires\":[[]]}", "needs nothing"},
+      {"{\"index\":9,\"group\":2,\"requires\":[[]]}", "first of group 2"},
+      {"{\"index\":13,\"group\":2,\"requires\":[[0,7,9],[0,1]]}", "an alternative"},
+      {"{\"index\":14,\"group\":2,\"requires\":[[7],[1]]}", "an alternative of one"},
+      {"{\"index\":26,\"group\":3,\"requires\":[[0]]}", "first of group 3"},
+      {"{\"index\":36,\"group\":4,\"requires\":[[0,9]]}]", "last location"},
+      {"],\"noRequirement\":\"none\",\"reachable\":", "the word for none"},
   };
   for (const auto& [part, what] : cases) {
     EXPECT_TRUE(contains(report, part)) << what << ": " << report;
@@ -87,11 +91,12 @@ TEST(Hints, NameTheKeyItemsInPlaythroughOrderAndWhereEachLies) {
   std::string json;
   append_hints(json, partial);
   EXPECT_EQ(json,
-            "{\"next\":[\"Next key item: 9, at location 1 (sphere 0).\"],\"where\":["
-            "{\"item\":0,\"text\":\"Key item 0 lies nowhere in this layout.\"},"
-            "{\"item\":1,\"text\":\"Key item 1 lies at location 5.\"},"
-            "{\"item\":7,\"text\":\"Key item 7 lies nowhere in this layout.\"},"
-            "{\"item\":9,\"text\":\"Key item 9 lies at location 1.\"}]}");
+            "{\"next\":[\"Next key item: 9, at location 1 (sphere 0).\"],\"nextId\":\"n\","
+            "\"where\":["
+            "{\"item\":0,\"id\":\"k0\",\"text\":\"Key item 0 lies nowhere in this layout.\"},"
+            "{\"item\":1,\"id\":\"k1\",\"text\":\"Key item 1 lies at location 5.\"},"
+            "{\"item\":7,\"id\":\"k7\",\"text\":\"Key item 7 lies nowhere in this layout.\"},"
+            "{\"item\":9,\"id\":\"k9\",\"text\":\"Key item 9 lies at location 1.\"}]}");
 }
 
 }  // namespace

@@ -180,6 +180,33 @@ export async function tracker_checks(h) {
   });
   const numbers = (from, to) => Array.from({ length: to - from }, (_, i) => from + i);
 
+  await check('tracker: the board and the options an earlier page kept as JSON come back, and are kept anew', async () => {
+    await fresh_page();
+    // As the earlier page wrote them: JSON.stringify of its board, the held
+    // and checked sets in the order ticked and the run as the seed's text
+    // with "u", and of its options.
+    await page.evaluate(() => {
+      localStorage.setItem('zidaza-board', JSON.stringify({ held: [7, 0], checked: [9, 1, 2], hints: ['n', 'k9'], run: '42u' }));
+      localStorage.setItem('zidaza-options', JSON.stringify({ moreUpgrades: true, saveSeed: true }));
+    });
+    const expected_link = `${page_url}#seed=42&u&held=0.7&checked=1.2.9&hints=n.k9`;
+    for (const visit of ['first', 'second']) {
+      await page.goto('about:blank');
+      await open_page();
+      const shown = await ticked();
+      expect(JSON.stringify(shown.held) === '[0,7]', `${visit} visit: held ${shown.held}`);
+      expect(JSON.stringify(shown.checked) === '[1,2,9]', `${visit} visit: checked ${shown.checked}`);
+      expect(await page.isChecked('#more-upgrades') && await page.isChecked('#save-seed'),
+        `${visit} visit: the options were lost`);
+      expect(await page.textContent('#hints-taken') === 'Hints taken: 2.', `${visit} visit: ${await page.textContent('#hints-taken')}`);
+      expect(await page.inputValue('#tracker-link') === expected_link, `${visit} visit: board link ${await page.inputValue('#tracker-link')}`);
+      const kept = await page.evaluate(() => [localStorage.getItem('zidaza-board'), localStorage.getItem('zidaza-options')]);
+      expect(kept[0] === 'seed=42&u&held=0.7&checked=1.2.9&hints=n.k9' && kept[1] === 'u&s',
+        `${visit} visit: kept ${JSON.stringify(kept)}`);
+    }
+    await page.evaluate(() => localStorage.clear());
+  });
+
   await check('tracker: a board link given to the open page counts and links only the locations that exist', async () => {
     await fresh_page();
     // Locations 0 to 59 and key items 0, 5 and 77: only 0 to 36 and key

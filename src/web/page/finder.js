@@ -1,0 +1,113 @@
+// The seed finder's panel: its fields written as a filter by the engine,
+// and a search in a Web Worker made of the finder's own engine (the text
+// of #finder-engine), which reports its progress as numbers.
+const finder = (() => {
+  const byId = ui.byId;
+  const fields = ['finder-spheres-op', 'finder-spheres', 'finder-item', 'finder-item-not',
+    'finder-item-where', 'finder-key', 'finder-key-sphere'];
+  const filterInput = byId('finder-filter');
+  const findButton = byId('find-seed');
+  const stopButton = byId('stop-finding');
+  const status = byId('finder-status');
+  const errorBox = byId('finder-error');
+  let worker = null;
+  let engineUrl = null;
+  // The seeds that the running search has looked at, as last told.
+  let scanned = null;
+
+  // The fields written as one filter: the engine writes it
+  // (zidaza_filter), and says what each condition means when it reads it.
+  function composeFilter() {
+    if (!Module.calledRun) {
+      return;
+    }
+    filterInput.value = links.filterText(fields.map((id) => byId(id).value.trim()));
+  }
+  for (const id of fields) {
+    byId(id).addEventListener('input', composeFilter);
+  }
+
+  function finish(text) {
+    if (worker) {
+      worker.terminate();
+      worker = null;
+    }
+    findButton.disabled = false;
+    stopButton.disabled = true;
+    status.textContent = text;
+  }
+
+  const count = (n) => n.toLocaleString('en-US');
+
+  function found(reply) {
+    const seed = byId('seed');
+    seed.value = String(reply.found.seed);
+    byId('more-upgrades').checked = reply.found.moreUpgrades;
+    // The seed box's note follows its text.
+    seed.dispatchEvent(new Event('input', { bubbles: true }));
+    const link = links.pageLink(links.shareFragment(reply.found.value, reply.found.moreUpgrades,
+      byId('save-seed').checked));
+    history.replaceState(null, '', link);
+    byId('finder-race-line').textContent = reply.found.raceLine;
+    byId('finder-link').value = link;
+    byId('finder-found').hidden = false;
+    finish('Seed ' + reply.found.seed + ' passes ' + reply.filter + ': ' +
+      reply.found.spheres + ' spheres, after ' + count(reply.scanned) +
+      (reply.scanned === 1 ? ' seed' : ' seeds') + ' looked at.');
+  }
+
+  findButton.addEventListener('click', () => {
+    if (!engineUrl) {
+      engineUrl = URL.createObjectURL(new Blob([byId('finder-engine').textContent],
+        { type: 'text/javascript' }));
+    }
+    if (worker) {
+      worker.terminate();
+    }
+    errorBox.hidden = true;
+    byId('finder-found').hidden = true;
+    findButton.disabled = true;
+    stopButton.disabled = false;
+    const started = Date.now();
+    scanned = null;
+    status.textContent = 'Searching…';
+    worker = new Worker(engineUrl);
+    worker.onmessage = (event) => {
+      const reply = event.data;
+      if (reply.type === 'progress') {
+        scanned = reply.scanned;
+        const seconds = (Date.now() - started) / 1000;
+        status.textContent = 'Searching for ' + reply.filter + ': ' + count(reply.scanned) +
+          ' seeds looked at' + (seconds > 0 ? ', ' + count(Math.round(reply.scanned / seconds)) +
+          ' a second' : '') + '…';
+      } else if (reply.type === 'found') {
+        found(reply);
+      } else if (reply.type === 'none') {
+        finish('No seed passes ' + reply.filter + '.');
+      } else {
+        errorBox.textContent = reply.error;
+        errorBox.hidden = false;
+        finish('The filter cannot be read.');
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      finish('The search stopped: ' + (event.message || 'the worker failed') + '.');
+    };
+    worker.postMessage({ filter: filterInput.value, moreUpgrades: byId('more-upgrades').checked,
+      start: randomSeed() });
+  });
+
+  stopButton.addEventListener('click', () => {
+    finish('Stopped' + (scanned !== null ? ' after ' + count(scanned) + ' seeds.' : '.'));
+  });
+
+  // Once the engine runs: fields typed in before are written as a filter.
+  function start() {
+    if (fields.some((id) => byId(id).value.trim() !== '')) {
+      composeFilter();
+    }
+  }
+
+  return { start };
+})();
