@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/glibc_random.h"
@@ -247,22 +248,39 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
   }
   std::filesystem::rename(dir.path() / "figures.json", dir.path() / "kept.json");
 
-  std::vector<std::string> refused = {"bogus", "AVX512", " avx2"};
+  std::string built_names;
+  for (const Form* form : built_forms()) {
+    built_names += (built_names.empty() ? "" : ", ") + std::string(form->name);
+  }
+  std::string usable_names;
+  for (const Form* form : usable_forms()) {
+    usable_names += (usable_names.empty() ? "" : ", ") + std::string(form->name);
+  }
+  // Each name refused, with the message that says why.
+  std::vector<std::pair<std::string, std::string>> refused;
+  for (const char* forced : {"bogus", "AVX512", " avx2"}) {
+    refused.emplace_back(forced, "zidaza-census: ZIDAZA_BULK_FORM=" + std::string(forced) +
+                                     ": no such form of the bulk engine; the forms are " +
+                                     built_names + "\n");
+  }
   for (const Form* form : built_forms()) {
     bool usable = false;
     for (const Form* runs : usable_forms()) {
       usable = usable || runs == form;
     }
     if (!usable) {
-      refused.emplace_back(form->name);
+      refused.emplace_back(form->name,
+                           "zidaza-census: ZIDAZA_BULK_FORM=" + std::string(form->name) +
+                               ": this processor cannot run that form of the bulk "
+                               "engine; it can run " +
+                               usable_names + "\n");
     }
   }
-  for (const std::string& forced : refused) {
+  for (const auto& [forced, message] : refused) {
     const testing::Shown shown = census_with_form(dir, forced, args);
     EXPECT_EQ(shown.status, 1) << forced;
     EXPECT_EQ(shown.out, "") << forced;
-    EXPECT_EQ(shown.err, "zidaza-census: " + choose_form(forced, usable_forms()).error + "\n");
-    EXPECT_NE(shown.err.find("ZIDAZA_BULK_FORM=" + forced + ": "), std::string::npos);
+    EXPECT_EQ(shown.err, message);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "figures.json")) << forced;
   }
   EXPECT_EQ(testing::list_dir(dir.path()),

@@ -96,50 +96,68 @@ TEST(SeedFilter, ReadsEveryConditionIntoItsOwnWords) {
   }
 }
 
+// Every front end shows these texts as they are, so each is written out
+// whole here.
+constexpr const char* kLocationWhy = "a location is a number from 0 to 36, or a group g1 to g4";
+constexpr const char* kGroupWhy = "a group is written g and a number from 1 to 4";
+constexpr const char* kKeySphereWhy = "a key item's sphere is written :s and a number from 0 to 4";
+constexpr const char* kSpheresWhy = "spheres is followed by =, >= or <= and a whole number";
+constexpr const char* kAttemptsWhy = "attempts is followed by =, >= or <= and a whole number";
+constexpr const char* kCodeWhy =
+    "code is followed by = and the eight hexadecimal digits of a check code";
+constexpr const char* kKindsWhy =
+    "a condition is spheres=N (or >=, <=), attempts=N (or >=, <=), C@L (item C at location L), "
+    "C@gG (item C in group G), K:sS (key item K first available in sphere S) or code=X, each "
+    "of them may follow !";
+constexpr const char* kEmptyWhy =
+    "an empty condition; a condition is spheres=N (or >=, <=), attempts=N (or >=, <=), C@L "
+    "(item C at location L), C@gG (item C in group G), K:sS (key item K first available in "
+    "sphere S) or code=X, each of them may follow !";
+
 TEST(SeedFilter, RefusesAWordItCannotReadAndSaysWhichAndWhy) {
   struct Case {
     const char* text;
     std::size_t at;
     std::size_t length;
-    const char* why_part;
+    const char* why;
   };
   const Case cases[] = {
-      {"spheres=5,7@x", 10, 3, "a location is a number from 0 to 36"},
-      {"7@37", 0, 4, "a location is a number from 0 to 36"},
-      {"7@26x", 0, 5, "a location is a number"},
-      {"7@", 0, 2, "a location is a number"},
-      {"7@-1", 0, 4, "a location is a number"},
-      {"7@g0", 0, 4, "a group is written g and a number from 1 to 4"},
-      {"7@g5", 0, 4, "from 1 to 4"},
+      {"spheres=5,7@x", 10, 3, kLocationWhy},
+      {"7@37", 0, 4, kLocationWhy},
+      {"7@26x", 0, 5, kLocationWhy},
+      {"7@", 0, 2, kLocationWhy},
+      {"7@-1", 0, 4, kLocationWhy},
+      {"7@g0", 0, 4, kGroupWhy},
+      {"7@g5", 0, 4, kGroupWhy},
       {"4@3", 0, 3, "no location ever holds item code 4; the codes are 0, 1, 2, 3, 5, 6, 7, 8, 9"},
-      {"256@3", 0, 5, "no location ever holds item code 256"},
-      {"2:s1", 0, 4, "item code 2 is no key item"},
-      {"0:s5", 0, 4, "from 0 to 4"},
-      {"0:2", 0, 3, "written :s and a number"},
+      {"256@3", 0, 5,
+       "no location ever holds item code 256; the codes are 0, 1, 2, 3, 5, 6, 7, 8, 9"},
+      {"2:s1", 0, 4, "item code 2 is no key item; the key items are 0, 1, 7, 9"},
+      {"0:s5", 0, 4, kKeySphereWhy},
+      {"0:2", 0, 3, kKeySphereWhy},
       {"spheres=6", 0, 9, "spheres can be at most 5"},
-      {"spheres>5", 0, 9, "followed by =, >= or <= and a whole number"},
-      {"spheres=", 0, 8, "whole number"},
-      {"spheres=5x", 0, 10, "whole number"},
+      {"spheres>5", 0, 9, kSpheresWhy},
+      {"spheres=", 0, 8, kSpheresWhy},
+      {"spheres=5x", 0, 10, kSpheresWhy},
       {"attempts>=2147483648", 0, 20, "attempts can be at most 2147483647"},
-      {"attempts>=99999999999", 0, 21, "whole number"},
-      {"code=17A4A44", 0, 12, "eight hexadecimal digits"},
-      {"code=17A4A444G", 0, 14, "eight hexadecimal digits"},
-      {"code 17A4A444", 0, 13, "eight hexadecimal digits"},
-      {"sphere=3", 0, 8, "a condition is spheres=N"},
-      {"!", 0, 1, "a condition is spheres=N"},
-      {"!!9@4", 0, 5, "a condition is"},
-      {"", 0, 0, "an empty condition"},
-      {"spheres=5,,7@1", 10, 0, "an empty condition"},
-      {"spheres=5, ", 11, 0, "an empty condition"},
-      {"spheres=5,  bad  ,7@1", 12, 3, "a condition is"},
+      {"attempts>=99999999999", 0, 21, kAttemptsWhy},
+      {"code=17A4A44", 0, 12, kCodeWhy},
+      {"code=17A4A444G", 0, 14, kCodeWhy},
+      {"code 17A4A444", 0, 13, kCodeWhy},
+      {"sphere=3", 0, 8, kKindsWhy},
+      {"!", 0, 1, kKindsWhy},
+      {"!!9@4", 0, 5, kKindsWhy},
+      {"", 0, 0, kEmptyWhy},
+      {"spheres=5,,7@1", 10, 0, kEmptyWhy},
+      {"spheres=5, ", 11, 0, kEmptyWhy},
+      {"spheres=5,  bad  ,7@1", 12, 3, kKindsWhy},
   };
   for (const Case& c : cases) {
     const FilterReading reading = read_filter(c.text);
     ASSERT_FALSE(reading.filter) << c.text;
     EXPECT_EQ(reading.error.at, c.at) << c.text;
     EXPECT_EQ(reading.error.length, c.length) << c.text;
-    EXPECT_NE(reading.error.why.find(c.why_part), std::string::npos)
-        << c.text << ": " << reading.error.why;
+    EXPECT_EQ(reading.error.why, c.why) << c.text;
   }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -170,6 +172,39 @@ TEST(ReplacingFile, PutInPlaceWithoutWriteFails) {
   ASSERT_TRUE(file.settle({}).ok());
   EXPECT_FALSE(file.put_in_place().ok());
   EXPECT_EQ(read_file(dir / "out"), kOld);
+}
+
+// An output name as long as a name can be still gets a temporary file beside
+// it, whose name must be shorter than "<name>.zidaza-<process id>-<count>.tmp"
+// to fit. The previous file is replaced, not written in place: its other
+// name keeps the old bytes.
+TEST(ReplacingFile, NameOfTheLongestLengthGetsATemporaryFile) {
+  const std::string name(NAME_MAX, 'n');
+  for (const bool previous : {false, true}) {
+    SCOPED_TRACE(previous ? "previous file" : "no previous file");
+    TempDir dir;
+    std::vector<std::string> files = {name};
+    if (previous) {
+      write_file(dir / name, kOld);
+      fs::create_hard_link(dir / name, dir / "kept");
+      files.emplace_back("kept");
+    }
+    std::sort(files.begin(), files.end());
+    {
+      ReplacingFile file(dir / name);
+      const WriteResult settled = file.settle({});
+      ASSERT_TRUE(settled.ok()) << std::strerror(settled.cause);
+      EXPECT_EQ(list_dir(dir.path()).size(), files.size() + (previous ? 1U : 0U))
+          << "no temporary file made";
+      const WriteResult committed = file.commit(kNew);
+      EXPECT_TRUE(committed.ok()) << std::strerror(committed.cause);
+    }
+    EXPECT_EQ(list_dir(dir.path()), files);
+    EXPECT_EQ(read_file(dir / name), kNew);
+    if (previous) {
+      EXPECT_EQ(read_file(dir / "kept"), kOld) << "written in place";
+    }
+  }
 }
 
 // A commit without a successful settle writes nothing.

@@ -269,6 +269,35 @@ TEST(SpoilerJson, BytesThatAreNotUtf8StillGiveJson) {
   }
 }
 
+// Each option word switches its own field on, and only that one.
+TEST(SpoilerJson, EachOptionIsItsOwnField) {
+  testing::TempDir dir;
+  struct Case {
+    const char* args;
+    bool more_upgrades;
+    bool save_seed;
+    bool pretend;
+  };
+  const Case cases[] = {
+      {"42 --json", false, false, false},
+      {"42 u --json", true, false, false},
+      {"more_upgrades 42 --json", true, false, false},
+      {"42 s --json", false, true, false},
+      {"save_seed 42 --json", false, true, false},
+      {"42 p --json", false, false, true},
+      {"pretend 42 --json", false, false, true},
+  };
+  for (const Case& c : cases) {
+    const Shown shown = spoiler(dir, c.args);
+    ASSERT_EQ(shown.status, 0) << c.args << shown.err;
+    const Json document = Json::parse(shown.out);
+    const Json& options = document.at("options");
+    EXPECT_EQ(options.at("more_upgrades"), c.more_upgrades) << c.args;
+    EXPECT_EQ(options.at("save_seed"), c.save_seed) << c.args;
+    EXPECT_EQ(options.at("pretend"), c.pretend) << c.args;
+  }
+}
+
 TEST(SpoilerJson, LayoutOfAnImageThatCannotBeCompleted) {
   testing::TempDir dir;
   // Key item 1 stands only where 1 itself is needed.

@@ -1,7 +1,8 @@
 // The page's "Find a seed" and its JSON spoiler, checked in Chromium by
 // page_test.mjs, which hands in its browser page and helpers. What the
-// worker finds is checked with zidaza-spoiler --json, and a filter that
-// cannot be read against zidaza-census --where's own message.
+// worker finds is checked with zidaza-spoiler --json, and the message for a
+// filter that cannot be read against its words written out here and
+// zidaza-census --where's own.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -109,12 +110,25 @@ export async function finder_checks(h) {
 
   await check('finder: a filter it cannot read is pointed at, as the console points at it', async () => {
     const census = path.join(path.dirname(options.spoiler), 'zidaza-census');
-    for (const filter of ['spheres=5,7@x', '4@3', '', 'code=1234']) {
+    const kinds = 'a condition is spheres=N (or >=, <=), attempts=N (or >=, <=), C@L (item C at '
+      + 'location L), C@gG (item C in group G), K:sS (key item K first available in sphere S) or '
+      + 'code=X, each of them may follow !';
+    const messages = {
+      'spheres=5,7@x': 'cannot read the filter word "7@x": a location is a number from 0 to 36, '
+        + 'or a group g1 to g4\n  spheres=5,7@x\n            ^^^',
+      '4@3': 'cannot read the filter word "4@3": no location ever holds item code 4; the codes '
+        + 'are 0, 1, 2, 3, 5, 6, 7, 8, 9\n  4@3\n  ^^^',
+      '': `cannot read the filter word "": an empty condition; ${kinds}\n  \n  ^`,
+      'code=1234': 'cannot read the filter word "code=1234": code is followed by = and the eight '
+        + 'hexadecimal digits of a check code\n  code=1234\n  ^^^^^^^^^',
+    };
+    for (const [filter, message] of Object.entries(messages)) {
       await open_page();
       await page.fill('#finder-filter', filter);
       const shown = await find();
       expect(!shown.found && shown.error !== null, `${filter}: ${shown.status}`);
       expect(shown.status === 'The filter cannot be read.', shown.status);
+      expect(shown.error === message, `${JSON.stringify(filter)}: page "${shown.error}"`);
       if (existsSync(census)) {
         const result = spawnSync(census, ['--where', filter], { encoding: 'utf8' });
         const said = result.stderr.split('\nusage:')[0];
