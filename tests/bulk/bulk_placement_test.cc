@@ -258,11 +258,14 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
     }
   }
   for (const std::string& forced : refused) {
-    const testing::Shown shown = census_with_form(dir, forced, args);
-    EXPECT_EQ(shown.status, 1) << forced;
-    EXPECT_EQ(shown.out, "") << forced;
-    EXPECT_EQ(shown.err, "zidaza-census: " + choose_form(forced, usable_forms()).error + "\n");
-    EXPECT_NE(shown.err.find("ZIDAZA_BULK_FORM=" + forced + ": "), std::string::npos);
+    // The census and --list alike.
+    for (const std::string& command : {args, std::string("--range 1 100 --list 2")}) {
+      const testing::Shown shown = census_with_form(dir, forced, command);
+      EXPECT_EQ(shown.status, 1) << forced << " " << command;
+      EXPECT_EQ(shown.out, "") << forced << " " << command;
+      EXPECT_EQ(shown.err, "zidaza-census: " + choose_form(forced, usable_forms()).error + "\n");
+      EXPECT_NE(shown.err.find("ZIDAZA_BULK_FORM=" + forced + ": "), std::string::npos);
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "figures.json")) << forced;
   }
   EXPECT_EQ(testing::list_dir(dir.path()),
