@@ -169,7 +169,13 @@ core::ExitStatus run(std::span<char*> args) {
   }
   switch (options.action) {
     case Action::usage:
-      std::fprintf(stderr, "%s", kUsage);
+      // --where and --list scan a range too, and say so.
+      if (options.where.filter || options.where.list != 0) {
+        std::fprintf(stderr, "zidaza-census: %s needs --range FIRST LAST or --range all\n%s%s",
+                     options.where.list != 0 ? "--list" : "--where", kUsage, kWhereUsage);
+      } else {
+        std::fprintf(stderr, "%s", kUsage);
+      }
       return core::ExitStatus::usage;
     case Action::help:
     case Action::version:

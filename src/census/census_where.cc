@@ -51,8 +51,8 @@ struct Stretch {
 
 const char* const kWhereUsage =
     "Seeds with a property:\n"
-    "       zidaza-census --where FILTER [--range FIRST LAST] [--upgrades ...] [--json FILE]\n"
-    "       zidaza-census --list N [--where FILTER] [--from SEED | --random] [--range ...]\n"
+    "       zidaza-census --where FILTER --range FIRST LAST|all [--upgrades ...] [--json FILE]\n"
+    "       zidaza-census --list N [--where FILTER] [--from SEED | --random] --range ...\n"
     "--where counts only the seeds that pass FILTER, conditions separated by commas,\n"
     "all of which must hold: spheres=5 (also >=, <=), attempts>=300 (also =, <=),\n"
     "7@26 (item 7 at location 26), 7@g3 (item 7 in group 3), 0:s2 (key item 0 first\n"
@@ -258,9 +258,11 @@ std::string list_text(const ListResult& result, std::uint32_t first, std::uint32
   if (result.interrupted) {
     text += "Stopped after " + with_commas(result.scanned) + " seeds, with " +
             with_commas(result.found.size()) + " found.\n";
+  } else if (result.found.empty()) {
+    text += "No seed of the range passes: none of its " + with_commas(result.scanned) + " seeds.\n";
   } else if (result.found.size() < options.list) {
-    text += "No other seed of the range passes: " + with_commas(result.found.size()) + " of " +
-            with_commas(result.scanned) + ".\n";
+    text += "No other seed of the range passes: " + with_commas(result.found.size()) + " of its " +
+            with_commas(result.scanned) + " seeds do.\n";
   }
   return text;
 }

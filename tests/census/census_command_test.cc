@@ -185,9 +185,28 @@ TEST(CensusCommand, UsageVersionAndTheWholeSpace) {
     EXPECT_EQ(shown.err, kUsage) << args;
     EXPECT_EQ(shown.out, "") << args;
   }
+  // --where and --list scan a range too, and name it.
+  for (const char* args : {"--where spheres=5", "--list 3", "--list 3 --where 7@g3 --threads 2"}) {
+    const Shown shown = census(dir, args);
+    EXPECT_EQ(shown.status, 2) << args;
+    const std::string option = std::string(args).substr(0, std::string(args).find(' '));
+    EXPECT_EQ(shown.err, "zidaza-census: " + option + " needs --range FIRST LAST or --range all\n" +
+                             kUsage + kWhereUsage)
+        << args;
+    EXPECT_EQ(shown.out, "") << args;
+  }
   const Shown help = census(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, std::string(kUsage) + kWhereUsage);
+  // Every usage line of --where and --list has --range, as it is needed.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("       zidaza-census --where") ||
+        line.starts_with("       zidaza-census --list")) {
+      EXPECT_NE(line.find(" --range "), std::string::npos) << line;
+      EXPECT_EQ(line.find("[--range"), std::string::npos) << line;
+    }
+  }
   const Shown version = census(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("zidaza-census ", 0), 0U) << version.out;

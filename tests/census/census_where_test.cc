@@ -340,10 +340,25 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
     expected += line;
   }
   EXPECT_EQ(shown.out, expected);
-  // A range with fewer seeds that pass says so.
-  const Shown few = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --upgrades off");
+  // A range with fewer seeds that pass says so, in words that fit none too:
+  // key item 0 stands at one location only.
+  const Shown none = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --upgrades off");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_TRUE(
+      none.out.ends_with("\n      seed  options  check code  spheres  race line\n"
+                         "No seed of the range passes: none of its 300 seeds.\n"))
+      << none.out;
+  int passing = 0;
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    passing += single_run(seed, MoreUpgrades::off).placement[3] == 0 ? 1 : 0;
+  }
+  ASSERT_GT(passing, 0);
+  ASSERT_LT(passing, 1000);
+  const Shown few = census_command(dir, "--list 1000 --where 0@3 --range 1 300 --upgrades off");
   ASSERT_EQ(few.status, 0) << few.err;
-  EXPECT_NE(few.out.find("No other seed of the range passes: "), std::string::npos) << few.out;
+  EXPECT_TRUE(few.out.ends_with("\nNo other seed of the range passes: " + std::to_string(passing) +
+                                " of its 300 seeds do.\n"))
+      << few.out;
 }
 
 }  // namespace

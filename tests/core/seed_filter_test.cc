@@ -76,7 +76,15 @@ TEST(SeedFilter, RefusesAWordItCannotReadAndSaysWhichAndWhy) {
       {"spheres=", 0, 8, "whole number"},
       {"spheres=5x", 0, 10, "whole number"},
       {"attempts>=2147483648", 0, 20, "attempts can be at most 2147483647"},
-      {"attempts>=99999999999", 0, 21, "whole number"},
+      // Numbers too large for any limit are out of range, not missing.
+      {"attempts>=99999999999", 0, 21, "attempts can be at most 2147483647"},
+      {"spheres=4294967296", 0, 18, "spheres can be at most 5"},
+      {"spheres<=99999999999999999999999", 0, 32, "spheres can be at most 5"},
+      {"99999999999@3", 0, 13, "no location ever holds item code 99999999999;"},
+      {"0099@3", 0, 6, "no location ever holds item code 99;"},
+      {"7@4294967296", 0, 12, "a location is a number from 0 to 36"},
+      {"7@g4294967297", 0, 13, "a group is written g and a number from 1 to 4"},
+      {"0:s4294967296", 0, 13, "from 0 to 4"},
       {"code=17A4A44", 0, 12, "eight hexadecimal digits"},
       {"code=17A4A444G", 0, 14, "eight hexadecimal digits"},
       {"code 17A4A444", 0, 13, "eight hexadecimal digits"},
@@ -111,6 +119,40 @@ TEST(SeedFilter, MessagePointsAtTheWord) {
   const FilterReading empty = read_filter("7@1,");
   ASSERT_FALSE(empty.filter);
   EXPECT_TRUE(filter_error_message("7@1,", empty.error).ends_with("\n  7@1,\n      ^"));
+  // Control characters are shown escaped, so that a carriage return or an
+  // escape cannot rewrite the terminal's line; the carets stand under the
+  // characters as shown, a UTF-8 character taking one column.
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"7@1,\r\x1b[2Kbad", "cannot read the filter word \"\\r\\x1B[2Kbad\": a condition is"},
+      {"7@1,\r\x1b[2Kbad", "\n  7@1,\\r\\x1B[2Kbad\n      ^^^^^^^^^^^^"},
+      {"\t7@1,\tbad\t", "\n  \\t7@1,\\tbad\\t\n          ^^^"},
+      {"spheres=5,7@\xc3\xa9t\xc3\xa9", "\n  spheres=5,7@\xc3\xa9t\xc3\xa9\n            ^^^^^"},
+      {"spheres=5,\xc3\xa9", "cannot read the filter word \"\xc3\xa9\""},
+      {"spheres=5,\xc3\xa9", "\n  spheres=5,\xc3\xa9\n            ^"},
+      {"\xe2\x82\xac,7@\xe2\x82\xac", "\n  \xe2\x82\xac,7@\xe2\x82\xac\n  ^"},
+      // A byte that starts no UTF-8 character, and a Latin-1 control.
+      {"\xff,7@x", "\n  \\xFF,7@x\n  ^^^^"},
+      {"\xc2\x9b"
+       "31m,7@x",
+       "\n  \\xC2\\x9B31m,7@x\n  ^^^^^^^^^^^"},
+      {"7@1,\n", "\n  7@1,\\n\n      ^^"},
+  };
+  for (const Case& c : cases) {
+    const FilterReading refused = read_filter(c.text);
+    ASSERT_FALSE(refused.filter) << c.text;
+    const std::string message = filter_error_message(c.text, refused.error);
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.text << ":\n" << message;
+    if (c.expected.starts_with("\n")) {
+      EXPECT_TRUE(message.ends_with(c.expected)) << c.text << ":\n" << message;
+    }
+    for (const char ch : message) {
+      EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << message;
+    }
+  }
 }
 
 engine::Placement all_eights() {
