@@ -87,6 +87,8 @@ TEST(SeedFilter, RefusesAWordItCannotReadAndSaysWhichAndWhy) {
       {"0:s4294967296", 0, 13, "from 0 to 4"},
       {"code=17A4A44", 0, 12, "eight hexadecimal digits"},
       {"code=17A4A444G", 0, 14, "eight hexadecimal digits"},
+      {"code=17A4A4440", 0, 14, "eight hexadecimal digits"},
+      {"code=017A4A444", 0, 14, "eight hexadecimal digits"},
       {"code 17A4A444", 0, 13, "eight hexadecimal digits"},
       {"sphere=3", 0, 8, "a condition is spheres=N"},
       {"!", 0, 1, "a condition is spheres=N"},
@@ -245,6 +247,24 @@ TEST(SeedFilter, SpheresAgreeWithTheLiteralRules) {
   for (std::uint32_t seed = 1; seed <= 150; ++seed) {
     for (const auto upgrades : {engine::MoreUpgrades::off, engine::MoreUpgrades::on}) {
       placements.push_back(engine::placement_for_seed(seed, upgrades));
+    }
+  }
+  // One filter of each, read once and run over every placement in turn, as
+  // a census runs it over its seeds: each sees its own seed's spheres.
+  for (std::int32_t n = 0; n <= engine::MAX_SPHERES; ++n) {
+    const SeedFilter spheres = *read_filter("spheres=" + std::to_string(n)).filter;
+    const SeedFilter key_0 = *read_filter("0:s" + std::to_string(n % engine::MAX_SPHERES)).filter;
+    for (const engine::Placement& placement : placements) {
+      const testing::LiteralPlaythrough literal = testing::literal_playthrough(placement);
+      EXPECT_EQ(filter_passes(spheres, placement, 1), literal.num_spheres == n);
+      std::int32_t first = -1;
+      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
+        if (placement[loc] == 0 && literal.sphere[loc] >= 0 &&
+            (first < 0 || literal.sphere[loc] < first)) {
+          first = literal.sphere[loc];
+        }
+      }
+      EXPECT_EQ(filter_passes(key_0, placement, 1), first == n % engine::MAX_SPHERES);
     }
   }
   for (const engine::Placement& placement : placements) {
