@@ -71,8 +71,12 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
           const std::uint64_t first = request.first + chunk * chunk_seeds;
           const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
           FigureSink sink(per_thread[t][s], progress, request.where);
-          bulk::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
-                            request.settings[s], sink, request.unit);
+          // The kernel says which form it is: the figures name the form
+          // that really ran.
+          add_form(per_thread[t][s], bulk::place_seeds(static_cast<std::uint32_t>(first),
+                                                       static_cast<std::uint32_t>(last),
+                                                       request.settings[s], sink, request.unit)
+                                         .name);
         }
       },
       progress.stop, tick);

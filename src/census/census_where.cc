@@ -185,6 +185,7 @@ ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t sta
       // Each chunk goes in pieces, between which its thread looks at the
       // stop flag.
       std::vector<char> whole(round.size(), 0);
+      std::vector<std::string_view> ran(round.size());
       std::atomic<bool> stopped{false};
       result.error = run_workers(
           static_cast<unsigned>(round.size()),
@@ -196,8 +197,9 @@ ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t sta
                 return;
               }
               const std::uint64_t end = std::min(piece + piece_seeds - 1, round[t].last);
-              bulk::place_seeds(static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(end),
-                                upgrades, sink, unit);
+              ran[t] = bulk::place_seeds(static_cast<std::uint32_t>(piece),
+                                         static_cast<std::uint32_t>(end), upgrades, sink, unit)
+                           .name;
             }
             // The bulk engine hands seeds over in no particular order.
             std::sort(found[t].begin(), found[t].end(),
@@ -215,6 +217,9 @@ ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t sta
         return result;
       }
       for (std::size_t t = 0; t < round.size(); ++t) {
+        if (result.form.empty()) {
+          result.form = ran[t];
+        }
         if (whole[t] == 0) {
           // Stopped in this chunk: what was found counts up to the chunk
           // before it, which the scan order leaves whole.
@@ -263,6 +268,9 @@ std::string list_text(const ListResult& result, std::uint32_t first, std::uint32
   } else if (result.found.size() < options.list) {
     text += "No other seed of the range passes: " + with_commas(result.found.size()) + " of its " +
             with_commas(result.scanned) + " seeds do.\n";
+  }
+  if (!result.form.empty()) {
+    text += "Placed by the bulk engine's " + result.form + " form.\n";
   }
   return text;
 }

@@ -81,6 +81,9 @@ struct ListResult {
   std::uint64_t scanned = 0;
   // Stopped before it found enough or reached the whole range.
   bool interrupted = false;
+  // The form of the bulk engine whose kernel placed the seeds, as the
+  // kernel names itself; "" when none was placed.
+  std::string form;
   // Why a thread of the scan could not start (see run_workers), or "";
   // then nothing else of the result counts.
   std::string error;
@@ -104,8 +107,9 @@ std::uint32_t list_start(const WhereOptions& options, std::uint32_t first, std::
 
 // The list as printed: a heading line, a line of column names, then one line
 // per seed: the seed, its options ("u" or "-"), its check code, its
-// spheres and its race line; and, when fewer were found than asked for, a
-// line that says why.
+// spheres and its race line; when fewer were found than asked for, a line
+// that says why; and last the line that names the form of the bulk engine
+// that placed the seeds.
 std::string list_text(const ListResult& result, std::uint32_t first, std::uint32_t last,
                       const WhereOptions& options);
 

@@ -5,15 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "census/census_json.h"
 #include "census/census_options.h"
+#include "census/expected_form.h"
 #include "support/run_program.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
@@ -269,6 +272,49 @@ TEST(CensusCommand, MergeThatCoversThePartialRunIsComplete) {
   const ReadRuns read = read_census_json(slurp(dir / "merged2.json"), "merged2.json");
   ASSERT_EQ(read.error, "");
   EXPECT_TRUE(read.runs.at(0).partial);
+}
+
+// The census and --list say which form of the bulk engine placed their seeds,
+// as its kernel names itself: the forced one, else the widest that the
+// processor's own feature list allows. A merge keeps each part's.
+TEST(CensusCommand, NamesTheFormThatRan) {
+  testing::TempDir dir;
+  const std::string form = expected_form();
+  const Shown shown = census(dir, "--range 1 3000 --upgrades both --threads 3 --json c.json");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  for (const char* upgrades : {"off", "on"}) {
+    EXPECT_NE(shown.out.find(std::string("\nSeeds 1 to 3000, more_upgrades ") + upgrades +
+                             ", placed by the bulk engine's form: " + form + "\n"),
+              std::string::npos)
+        << shown.out;
+  }
+  const nlohmann::json document = nlohmann::json::parse(slurp(dir / "c.json"));
+  ASSERT_EQ(document["runs"].size(), 2U);
+  for (const nlohmann::json& run : document["runs"]) {
+    EXPECT_EQ(run["forms"], nlohmann::json::array({form})) << run["forms"];
+  }
+  const Shown list = census(dir, "--range 1 100 --list 2 --upgrades on");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_TRUE(list.out.ends_with("\nPlaced by the bulk engine's " + form + " form.\n")) << list.out;
+
+  // A part placed elsewhere, by another form.
+  const std::string other = form == "portable" ? "sse2" : "portable";
+  ASSERT_EQ(census(dir, "--range 3001 4000 --upgrades off --json d.json").status, 0);
+  nlohmann::ordered_json part = nlohmann::ordered_json::parse(slurp(dir / "d.json"));
+  part["runs"][0]["forms"] = {other};
+  std::ofstream(dir / "d.json") << part.dump(1);
+  const Shown merged = census(dir, "--merge c.json d.json --json m.json");
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  const nlohmann::json runs = nlohmann::json::parse(slurp(dir / "m.json"))["runs"];
+  std::vector<std::string> both = {form, other};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(runs.at(0)["forms"], nlohmann::json(both));
+  EXPECT_EQ(runs.at(1)["forms"], nlohmann::json::array({form}));
+  EXPECT_NE(merged.out.find("Seeds 1 to 4000, more_upgrades off, placed by the bulk engine's "
+                            "forms: " +
+                            both[0] + ", " + both[1] + "\n"),
+            std::string::npos)
+      << merged.out;
 }
 
 // Faults found before the census starts or while its files are written: the

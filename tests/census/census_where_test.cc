@@ -14,6 +14,7 @@
 #include "census/census_figures.h"
 #include "census/census_json.h"
 #include "census/census_run.h"
+#include "census/expected_form.h"
 #include "census/slow_figures.h"
 #include "engine/check_code.h"
 #include "engine/placement.h"
@@ -54,7 +55,7 @@ TEST(CensusWhere, CountsOnlyTheSeedsThatPass) {
     request.settings = {upgrades};
     request.threads = 3;
     request.chunk_seeds = 700;
-    request.unit = bulk::widest_vector_unit();
+    request.unit = bulk::chosen_form().form->unit;
     request.where = filter_of(" 7@g3, attempts>=20");
     CensusProgress progress;
     const CensusResult result = run_census(request, progress);
@@ -115,7 +116,7 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
     const std::vector<std::uint32_t> expected = slow_list(c.first, c.last, c.start, c.wanted);
     const ListResult result =
         list_seeds(c.first, c.last, c.start, MoreUpgrades::off, filter, c.wanted, c.threads,
-                   bulk::widest_vector_unit(), never, quiet);
+                   bulk::chosen_form().form->unit, never, quiet);
     std::vector<std::uint32_t> seeds;
     for (const ListedSeed& seed : result.found) {
       seeds.push_back(seed.seed);
@@ -141,7 +142,7 @@ TEST(CensusWhere, ListStopsWhenAsked) {
   int asked = 0;
   const ListResult result = list_seeds(
       1, 4294967295U, 1, MoreUpgrades::off, filter_of("code=00000000"), 5, 2,
-      bulk::widest_vector_unit(), [&asked] { return ++asked > 3; },
+      bulk::chosen_form().form->unit, [&asked] { return ++asked > 3; },
       [](std::uint64_t, std::uint64_t) {});
   EXPECT_TRUE(result.interrupted);
   EXPECT_GT(result.scanned, 0U);
@@ -342,7 +343,7 @@ TEST(CensusWhereCommand, CtrlCStopsTheListWithWhatItFound) {
                             "      seed  options  check code  spheres  race line\n"
                             "Stopped after "))
       << shown.out;
-  EXPECT_TRUE(shown.out.ends_with(" seeds, with 0 found.\n")) << shown.out;
+  EXPECT_NE(shown.out.find(" seeds, with 0 found.\n"), std::string::npos) << shown.out;
 }
 
 TEST(CensusWhereCommand, CtrlCKeepsTheFilteredPartMarkedPartial) {
@@ -394,7 +395,10 @@ TEST(CensusWhereCommand, ListShowsItsProgressOnATerminal) {
   const std::string terminal = slurp(dir / "terminal.txt");
   EXPECT_NE(terminal.find(" seeds looked at, 0 found"), std::string::npos) << terminal;
   const std::string listed = slurp(dir / "list.txt");
-  EXPECT_TRUE(listed.ends_with("No seed of the range passes: none of its 300,000 seeds.\n"))
+  EXPECT_TRUE(
+      listed.ends_with("No seed of the range passes: none of its 300,000 seeds.\n"
+                       "Placed by the bulk engine's " +
+                       expected_form() + " form.\n"))
       << listed;
   EXPECT_EQ(listed.find("looked at"), std::string::npos) << listed;
   const Shown in_file = census_command(dir, list.substr(list.find("' ") + 2));
@@ -426,7 +430,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
                   code, engine::count_spheres(placed.placement), seed, code);
     expected += line;
   }
-  EXPECT_EQ(shown.out, expected);
+  EXPECT_EQ(shown.out, expected + "Placed by the bulk engine's " + expected_form() + " form.\n");
   // From the last seed of the range, on from its first.
   const Shown last = census_command(dir, "--list 1 --range 1 6000 --from 6000 --upgrades on");
   ASSERT_EQ(last.status, 0) << last.err;
@@ -435,13 +439,15 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
       "      seed  options  check code  spheres  race line\n"
       "      6000  u        "))
       << last.out;
+  const std::string form_line = "Placed by the bulk engine's " + expected_form() + " form.\n";
   // A range with fewer seeds that pass says so, in words that fit none too:
   // key item 0 stands at one location only.
   const Shown none = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --upgrades off");
   ASSERT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(
       none.out.ends_with("\n      seed  options  check code  spheres  race line\n"
-                         "No seed of the range passes: none of its 300 seeds.\n"))
+                         "No seed of the range passes: none of its 300 seeds.\n" +
+                         form_line))
       << none.out;
   int passing = 0;
   for (std::uint32_t seed = 1; seed <= 300; ++seed) {
@@ -452,7 +458,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   const Shown few = census_command(dir, "--list 1000 --where 0@3 --range 1 300 --upgrades off");
   ASSERT_EQ(few.status, 0) << few.err;
   EXPECT_TRUE(few.out.ends_with("\nNo other seed of the range passes: " + std::to_string(passing) +
-                                " of its 300 seeds do.\n"))
+                                " of its 300 seeds do.\n" + form_line))
       << few.out;
 }
 
