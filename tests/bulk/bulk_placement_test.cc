@@ -346,9 +346,16 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
               named(std::string(usable_forms().back()->name)));
 }
 
+// The status with which a run of a form this processor cannot run ends, which
+// ctest takes for a skip (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+constexpr int kFormNotHere = 77;
+
 // Run with ZIDAZA_BULK_FORM naming a form, as the census's tests are once per
-// form, every test of the program is skipped where this processor cannot run
-// that form; a name that no form of the build has stops the program.
+// form, the program ends before any test with kFormNotHere where this
+// processor cannot run that form, so that each shows as skipped, not passed.
+// A form that the processor's own feature list allows must run, and a name
+// that no form of the build has is a fault of the test's registration: both
+// end the program with status 1.
 class ForcedFormRuns : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -359,11 +366,15 @@ class ForcedFormRuns : public ::testing::Environment {
     const char* forced = std::getenv("ZIDAZA_BULK_FORM");
     for (const Form* form : built_forms()) {
       if (forced != nullptr && form->name == forced) {
-        GTEST_SKIP() << choice.error;
+        if (testing::form_runs(forced, testing::cpuinfo_flags())) {
+          std::fprintf(stderr, "%s, though it lists the features that the form needs\n",
+                       choice.error.c_str());
+          std::exit(1);
+        }
+        std::fprintf(stderr, "%s: not tested here\n", choice.error.c_str());
+        std::exit(kFormNotHere);
       }
     }
-    // Before any test runs, and with no word that ctest would take for a
-    // skip: a name that no form has is a fault of the test's registration.
     std::fprintf(stderr, "%s\n", choice.error.c_str());
     std::exit(1);
   }
