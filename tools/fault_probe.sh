@@ -319,6 +319,27 @@ if [ -x "$CZ" ]; then
   run "census: --merge, key \"03\"" 'craft "\"03\": 0, "' "$CZ" --merge a.json
   run "census: --threads 4096, process limit 4 (uid 65534)" ':' \
     "${NOBODY[@]}" prlimit --nproc=4 "$CZ" --range 1 1000000 --threads 4096
+  run "census: --where without --range" ':' "$CZ" --where spheres=5
+  run "census: --where with a carriage return and an escape" ':' \
+    "$CZ" --range 1 5 --where "$(printf '7@1,\r\033[2Kbad')"
+  run "census: --where spheres=4294967296" ':' "$CZ" --range 1 5 --where spheres=4294967296
+  run "census: --list, process limit 3 (uid 65534)" ':' \
+    "${NOBODY[@]}" prlimit --nproc=3 "$CZ" --range 1 1000000 --threads 8 --list 3
+  for list in "" "--list 3"; do
+    run "census: --threads 64 $list, address space 100 MB" ':' \
+      prlimit --as=100000000 "$CZ" --range 1 100000 --threads 64 $list --where spheres=5
+  done
+  run "census: --list, ZIDAZA_BULK_FORM=bogus" ':' \
+    env ZIDAZA_BULK_FORM=bogus "$CZ" --range 1 100 --list 2
+  run "census: --list, standard output full" 'mknod full c 1 7' \
+    bash -c "exec $CZ --range 1 100 --list 5 >full"
+  run "census: --list, standard output closed" ':' bash -c "exec $CZ --range 1 100 --list 5 >&-"
+  run "census: --list, standard output a pipe whose reader is gone" ':' bash -c "
+    { until [ -e closed ]; do sleep 0.01; done; exec $CZ --range 1 100 --list 5; } |
+      (exec <&-; : >closed); exit \${PIPESTATUS[0]}"
+  run "census: --list --threads 2000, SIGINT after 6 s" ':' \
+    timeout --foreground --preserve-status -s INT 6 "$CZ" --range all --list 5 \
+    --where code=00000000,spheres=1 --upgrades off --threads 2000
   run "census: standard output full" 'mknod full c 1 7' \
     bash -c "exec $CZ --range 1 100 --json c.json >full"
   run "census: standard output closed" ':' bash -c "exec $CZ --range 1 100 >&-"

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "census/census_figures.h"
@@ -104,44 +102,31 @@ class OutputFile {
 // terminal, until done or stopped by a signal.
 CensusResult run_with_progress(const CensusRequest& request) {
   CensusProgress progress;
-  CensusResult result;
-  std::thread census;
-  try {
-    census = std::thread([&] { result = run_census(request, progress); });
-  } catch (const std::system_error& error) {
-    result.error =
-        std::string("cannot start the census's thread: ") + std::strerror(error.code().value());
-    return result;
-  }
   const std::uint64_t total =
       (std::uint64_t{request.last} - request.first + 1) * request.settings.size();
   const bool show = isatty(STDERR_FILENO) == 1;
   const auto start = std::chrono::steady_clock::now();
   auto shown = start;
   bool drew = false;
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  CensusResult result = run_census(request, progress, [&] {
     if (stop_signal() != 0) {
       progress.stop = true;
     }
     const std::uint64_t placed = progress.placed.load();
-    if (placed >= total || progress.stop) {
-      break;
-    }
     const auto now = std::chrono::steady_clock::now();
-    if (show && now - shown >= std::chrono::milliseconds(500)) {
-      shown = now;
-      const double seconds = std::chrono::duration<double>(now - start).count();
-      const double rate = static_cast<double>(placed) / seconds;
-      const double left = rate > 0 ? static_cast<double>(total - placed) / rate : 0;
-      std::fprintf(stderr, "\r%5.1f%% %s of %s placements, %.2f million/s, %s left   ",
-                   100.0 * static_cast<double>(placed) / static_cast<double>(total),
-                   with_commas(placed).c_str(), with_commas(total).c_str(), rate / 1e6,
-                   duration_text(left).c_str());
-      drew = true;
+    if (!show || placed >= total || progress.stop || now - shown < std::chrono::milliseconds(500)) {
+      return;
     }
-  }
-  census.join();
+    shown = now;
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    const double rate = static_cast<double>(placed) / seconds;
+    const double left = rate > 0 ? static_cast<double>(total - placed) / rate : 0;
+    std::fprintf(stderr, "\r%5.1f%% %s of %s placements, %.2f million/s, %s left   ",
+                 100.0 * static_cast<double>(placed) / static_cast<double>(total),
+                 with_commas(placed).c_str(), with_commas(total).c_str(), rate / 1e6,
+                 duration_text(left).c_str());
+    drew = true;
+  });
   if (drew) {
     std::fprintf(stderr, "\n");
   }
@@ -184,7 +169,13 @@ core::ExitStatus run(std::span<char*> args) {
   }
   switch (options.action) {
     case Action::usage:
-      std::fprintf(stderr, "%s", kUsage);
+      // --where and --list scan a range too, and say so.
+      if (options.where.filter || options.where.list != 0) {
+        std::fprintf(stderr, "zidaza-census: %s needs --range FIRST LAST or --range all\n%s%s",
+                     options.where.list != 0 ? "--list" : "--where", kUsage, kWhereUsage);
+      } else {
+        std::fprintf(stderr, "%s", kUsage);
+      }
       return core::ExitStatus::usage;
     case Action::help:
     case Action::version:
@@ -211,9 +202,10 @@ core::ExitStatus run(std::span<char*> args) {
   // Caught before any temporary file exists, so that none is left behind.
   catch_stop_signals();
   if (options.where.list != 0) {
-    const core::ExitStatus listed = list_matching_seeds(
-        options.request.first, options.request.last, options.request.settings,
-        census_threads(options.request.threads), options.where, [] { return stop_signal() != 0; });
+    const core::ExitStatus listed =
+        list_matching_seeds(options.request.first, options.request.last, options.request.settings,
+                            census_threads(options.request.threads), form.form->unit, options.where,
+                            [] { return stop_signal() != 0; });
     return listed == core::ExitStatus::interrupted ? partial_status(stop_signal()) : listed;
   }
   // Where the figures go is settled first: a census can take half an hour.

@@ -80,6 +80,16 @@ void add_counts(Figures& into, const Figures& from) {
   }
   into.placement_hash += from.placement_hash;
   into.partial = into.partial || from.partial;
+  for (const std::string& form : from.forms) {
+    add_form(into, form);
+  }
+}
+
+void add_form(Figures& figures, std::string_view form) {
+  const auto at = std::lower_bound(figures.forms.begin(), figures.forms.end(), form);
+  if (at == figures.forms.end() || *at != form) {
+    figures.forms.emplace(at, form);
+  }
 }
 
 Figures merge_figures(const Figures& earlier, const Figures& later) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bulk/bulk_placement.h"
@@ -53,7 +54,14 @@ struct Figures {
   std::array<std::array<std::uint64_t, NUM_CODES>, engine::NUM_LOCATIONS> item_at_location{};
   // The sum, modulo 2^64, of seed_hash over the seeds.
   std::uint64_t placement_hash = 0;
+  // The names of the forms of the bulk engine whose kernels placed the
+  // range's seeds, as the kernels name themselves, in alphabetical order:
+  // one for a run, more for a merge of runs on different processors.
+  std::vector<std::string> forms;
 };
+
+// Adds `form` to the forms of `figures`, unless it is there.
+void add_form(Figures& figures, std::string_view form);
 
 // A 64-bit hash of one seed's placement that names the seed and the setting
 // too, so that the sum over a range changes when two seeds' placements are
@@ -74,7 +82,8 @@ void take_most_attempts(Figures& figures, std::int32_t attempts, std::uint32_t s
 // caller's).
 void add_seed(Figures& figures, const bulk::PlacedSeed& placed);
 
-// Adds the counts of `from` into `into`, leaving the range alone.
+// Adds the counts and the forms of `from` into `into`, leaving the range
+// alone.
 void add_counts(Figures& into, const Figures& from);
 
 // The figures of both ranges, which must have the same setting and meet:

@@ -32,6 +32,7 @@ Json run_json(const Figures& figures) {
   if (!figures.filter.empty()) {
     run["filter"] = figures.filter;
   }
+  run["forms"] = figures.forms;
   run["seeds"] = figures.seeds;
   run["attempts_total"] = figures.attempts_total;
   run["attempts_mean"] = summary.mean;
@@ -155,6 +156,26 @@ std::string read_run(const Json& run, Figures& figures) {
     const core::FilterReading reading = core::read_filter(figures.filter);
     if (!reading.filter || core::filter_text(*reading.filter) != figures.filter) {
       return "\"filter\" is not a filter in its own words";
+    }
+  }
+  // The forms of the bulk engine that placed the seeds: each a name of
+  // lower-case letters and digits, once, in alphabetical order. A file of a
+  // build that did not name them has none.
+  const auto forms = run.find("forms");
+  if (forms != run.end()) {
+    if (!forms->is_array() || forms->size() > 16) {
+      return "\"forms\" is not a list of the names of forms of the bulk engine";
+    }
+    for (const Json& form : *forms) {
+      const bool named = form.is_string() && !form.get<std::string>().empty() &&
+                         form.get<std::string>().size() <= 16 &&
+                         form.get<std::string>().find_first_not_of(
+                             "abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos;
+      if (!named || (!figures.forms.empty() && figures.forms.back() >= form.get<std::string>())) {
+        return "\"forms\" is not a list of the names of forms of the bulk engine, each once, in "
+               "alphabetical order";
+      }
+      figures.forms.push_back(form.get<std::string>());
     }
   }
   // A run of a filter counts some of the seeds of its range, any other all.

@@ -1,11 +1,10 @@
 #include "census/census_run.h"
 
 #include <algorithm>
-#include <cstring>
-#include <system_error>
 #include <thread>
 
 #include "census/census_where.h"
+#include "census/census_workers.h"
 
 namespace zidaza::census {
 namespace {
@@ -38,7 +37,8 @@ unsigned census_threads(unsigned requested) {
   return requested != 0 ? requested : std::max(1U, std::thread::hardware_concurrency());
 }
 
-CensusResult run_census(const CensusRequest& request, CensusProgress& progress) {
+CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
+                        const std::function<void()>& tick) {
   const std::size_t settings = request.settings.size();
   const std::uint64_t range = std::uint64_t{request.last} - request.first + 1;
   const std::uint64_t chunk_seeds = std::max(1U, request.chunk_seeds);
@@ -51,14 +51,10 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress) 
 
   const unsigned threads = census_threads(request.threads);
   std::vector<std::vector<Figures>> per_thread(threads, std::vector<Figures>(settings));
-  std::vector<std::thread> workers;
-  workers.reserve(threads);
   CensusResult result;
-  for (unsigned t = 0; t < threads && result.error.empty(); ++t) {
-    // std::thread reports a thread the system would not start (a process
-    // limit, no memory) only by throwing; it becomes a message here.
-    try {
-      workers.emplace_back([&, t] {
+  result.error = run_workers(
+      threads,
+      [&](unsigned t) {
         for (std::size_t s = 0; s < settings; ++s) {
           per_thread[t][s].upgrades = request.settings[s];
         }
@@ -75,19 +71,15 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress) 
           const std::uint64_t first = request.first + chunk * chunk_seeds;
           const std::uint64_t last = std::min<std::uint64_t>(first + chunk_seeds - 1, request.last);
           FigureSink sink(per_thread[t][s], progress, request.where);
-          bulk::place_seeds(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
-                            request.settings[s], sink, request.unit);
+          // The kernel says which form it is: the figures name the form
+          // that really ran.
+          add_form(per_thread[t][s], bulk::place_seeds(static_cast<std::uint32_t>(first),
+                                                       static_cast<std::uint32_t>(last),
+                                                       request.settings[s], sink, request.unit)
+                                         .name);
         }
-      });
-    } catch (const std::system_error& error) {
-      result.error = "cannot start thread " + std::to_string(t + 1) + " of " +
-                     std::to_string(threads) + ": " + std::strerror(error.code().value());
-      progress.stop = true;
-    }
-  }
-  for (std::thread& worker : workers) {
-    worker.join();
-  }
+      },
+      progress.stop, tick);
   if (!result.error.empty()) {
     return result;
   }

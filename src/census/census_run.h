@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,10 +51,12 @@ struct CensusResult {
 // per core the machine has (at least one) when it is 0.
 unsigned census_threads(unsigned requested);
 
-// Runs the census. After a stop, each run covers the seeds from `first`
+// Runs the census, calling `tick()` (when given) on the calling thread every
+// 50 ms while it runs. After a stop, each run covers the seeds from `first`
 // that were done, and is marked partial; a setting with no seed done has
 // seeds 0.
-CensusResult run_census(const CensusRequest& request, CensusProgress& progress);
+CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
+                        const std::function<void()>& tick = {});
 
 }  // namespace zidaza::census
 

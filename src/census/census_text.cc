@@ -110,6 +110,15 @@ std::string summary_text(const std::vector<Figures>& runs, const KeyLocationChoi
     add(text, "%s placements in %.1f s: %.0f a second\n", with_commas(placed).c_str(), seconds,
         static_cast<double>(placed) / seconds);
   }
+  for (const Figures& figures : runs) {
+    std::string forms;
+    for (const std::string& form : figures.forms) {
+      forms += (forms.empty() ? "" : ", ") + form;
+    }
+    add(text, "Seeds %u to %u, more_upgrades %s, placed by the bulk engine's %s: %s\n",
+        figures.first, figures.last, upgrades_name(figures.upgrades),
+        figures.forms.size() == 1 ? "form" : "forms", forms.empty() ? "none" : forms.c_str());
+  }
   return text;
 }
 

@@ -24,7 +24,8 @@ std::string duration_text(double seconds);
 
 // The summary of `runs`: per run its range, the attempts' spread, the seeds
 // by spheres, the placement hash and the key items by location; then the
-// key location choices, and, when `seconds` is above 0, the rate.
+// key location choices, when `seconds` is above 0 the rate, and last a line
+// per run that names the forms of the bulk engine that placed it.
 std::string summary_text(const std::vector<Figures>& runs, const KeyLocationChoices& choices,
                          double seconds);
 

@@ -3,14 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <thread>
 
 #include "census/census_text.h"
+#include "census/census_workers.h"
 #include "core/race_line.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
@@ -49,8 +51,8 @@ struct Stretch {
 
 const char* const kWhereUsage =
     "Seeds with a property:\n"
-    "       zidaza-census --where FILTER [--range FIRST LAST] [--upgrades ...] [--json FILE]\n"
-    "       zidaza-census --list N [--where FILTER] [--from SEED | --random] [--range ...]\n"
+    "       zidaza-census --where FILTER --range FIRST LAST|all [--upgrades ...] [--json FILE]\n"
+    "       zidaza-census --list N [--where FILTER] [--from SEED | --random] --range ...\n"
     "--where counts only the seeds that pass FILTER, conditions separated by commas,\n"
     "all of which must hold: spheres=5 (also >=, <=), attempts>=300 (also =, <=),\n"
     "7@26 (item 7 at location 26), 7@g3 (item 7 in group 3), 0:s2 (key item 0 first\n"
@@ -161,6 +163,10 @@ ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t sta
   // grow, so that a rare one keeps every thread busy.
   std::uint64_t chunk = 1024;
   constexpr std::uint64_t kLargestChunk = 1U << 16;
+  // The seeds a thread places between two looks at the stop flag: all the
+  // threads together hold some 2^18 seeds between looks, so that a stop
+  // takes a fraction of a second however many threads there are.
+  const std::uint64_t piece_seeds = std::clamp<std::uint64_t>((1U << 18) / threads, 128, 4096);
   for (const Stretch& stretch : stretches) {
     std::uint64_t next = stretch.first;
     while (next <= stretch.last) {
@@ -176,22 +182,50 @@ ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t sta
         next = end + 1;
       }
       std::vector<std::vector<ListedSeed>> found(round.size());
-      std::vector<std::thread> workers;
-      workers.reserve(round.size());
-      for (std::size_t t = 0; t < round.size(); ++t) {
-        workers.emplace_back([&, t] {
-          ListSink sink(filter, found[t]);
-          bulk::place_seeds(static_cast<std::uint32_t>(round[t].first),
-                            static_cast<std::uint32_t>(round[t].last), upgrades, sink, unit);
-          // The bulk engine hands seeds over in no particular order.
-          std::sort(found[t].begin(), found[t].end(),
-                    [](const ListedSeed& a, const ListedSeed& b) { return a.seed < b.seed; });
-        });
+      // Each chunk goes in pieces, between which its thread looks at the
+      // stop flag.
+      std::vector<char> whole(round.size(), 0);
+      std::vector<std::string_view> ran(round.size());
+      std::atomic<bool> stopped{false};
+      result.error = run_workers(
+          static_cast<unsigned>(round.size()),
+          [&](unsigned t) {
+            ListSink sink(filter, found[t]);
+            for (std::uint64_t piece = round[t].first; piece <= round[t].last;
+                 piece += piece_seeds) {
+              if (stopped.load(std::memory_order_relaxed)) {
+                return;
+              }
+              const std::uint64_t end = std::min(piece + piece_seeds - 1, round[t].last);
+              ran[t] = bulk::place_seeds(static_cast<std::uint32_t>(piece),
+                                         static_cast<std::uint32_t>(end), upgrades, sink, unit)
+                           .name;
+            }
+            // The bulk engine hands seeds over in no particular order.
+            std::sort(found[t].begin(), found[t].end(),
+                      [](const ListedSeed& a, const ListedSeed& b) { return a.seed < b.seed; });
+            whole[t] = 1;
+          },
+          stopped,
+          [&] {
+            if (stop()) {
+              stopped = true;
+            }
+          },
+          std::chrono::milliseconds(10));
+      if (!result.error.empty()) {
+        return result;
       }
-      for (std::thread& worker : workers) {
-        worker.join();
-      }
       for (std::size_t t = 0; t < round.size(); ++t) {
+        if (result.form.empty()) {
+          result.form = ran[t];
+        }
+        if (whole[t] == 0) {
+          // Stopped in this chunk: what was found counts up to the chunk
+          // before it, which the scan order leaves whole.
+          result.interrupted = true;
+          return result;
+        }
         for (const ListedSeed& seed : found[t]) {
           result.found.push_back(seed);
           if (result.found.size() == wanted) {
@@ -229,31 +263,42 @@ std::string list_text(const ListResult& result, std::uint32_t first, std::uint32
   if (result.interrupted) {
     text += "Stopped after " + with_commas(result.scanned) + " seeds, with " +
             with_commas(result.found.size()) + " found.\n";
+  } else if (result.found.empty()) {
+    text += "No seed of the range passes: none of its " + with_commas(result.scanned) + " seeds.\n";
   } else if (result.found.size() < options.list) {
-    text += "No other seed of the range passes: " + with_commas(result.found.size()) + " of " +
-            with_commas(result.scanned) + ".\n";
+    text += "No other seed of the range passes: " + with_commas(result.found.size()) + " of its " +
+            with_commas(result.scanned) + " seeds do.\n";
+  }
+  if (!result.form.empty()) {
+    text += "Placed by the bulk engine's " + result.form + " form.\n";
   }
   return text;
 }
 
 core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
                                      const std::vector<engine::MoreUpgrades>& settings,
-                                     unsigned threads, const WhereOptions& options,
+                                     unsigned threads, bulk::VectorUnit unit,
+                                     const WhereOptions& options,
                                      const std::function<bool()>& stop) {
   const std::uint32_t start = list_start(options, first, last);
   const bool show = isatty(STDERR_FILENO) == 1;
   std::string separator;
   for (const engine::MoreUpgrades upgrades : settings) {
-    const ListResult result = list_seeds(
-        first, last, start, upgrades, options.filter, options.list, threads,
-        bulk::widest_vector_unit(), stop, [show](std::uint64_t scanned, std::uint64_t found) {
-          if (show) {
-            std::fprintf(stderr, "\r%s seeds looked at, %s found   ", with_commas(scanned).c_str(),
-                         with_commas(found).c_str());
-          }
-        });
+    const ListResult result =
+        list_seeds(first, last, start, upgrades, options.filter, options.list, threads, unit, stop,
+                   [show](std::uint64_t scanned, std::uint64_t found) {
+                     if (show) {
+                       std::fprintf(stderr, "\r%s seeds looked at, %s found   ",
+                                    with_commas(scanned).c_str(), with_commas(found).c_str());
+                     }
+                   });
     if (show) {
       std::fprintf(stderr, "\r\033[K");
+    }
+    if (!result.error.empty()) {
+      std::fprintf(stderr, "zidaza-census: %s; %s\n", result.error.c_str(),
+                   separator.empty() ? "nothing was written" : "the list stops here");
+      return core::ExitStatus::failure;
     }
     if (!files::write_standard_output(separator + list_text(result, first, last, options))) {
       std::fprintf(stderr, "zidaza-census: cannot write the list: %s\n", std::strerror(errno));

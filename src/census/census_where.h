@@ -81,13 +81,20 @@ struct ListResult {
   std::uint64_t scanned = 0;
   // Stopped before it found enough or reached the whole range.
   bool interrupted = false;
+  // The form of the bulk engine whose kernel placed the seeds, as the
+  // kernel names itself; "" when none was placed.
+  std::string form;
+  // Why a thread of the scan could not start (see run_workers), or "";
+  // then nothing else of the result counts.
+  std::string error;
 };
 
 // A list scan over `first` to `last` for `upgrades`: the first `wanted`
 // seeds that pass `filter`, starting at `start` (within the range) and
-// wrapping around, on `threads` threads; stops early once `wanted` are
-// found, or when `stop()` says so (asked between rounds of a few
-// milliseconds). `progress(scanned, found)` is told between rounds.
+// wrapping around, on `threads` threads with the form `unit` of the bulk
+// engine; stops early once `wanted` are found, or when `stop()` says so
+// (asked on the calling thread every few milliseconds). `progress(scanned,
+// found)` is told between rounds.
 ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t start,
                       engine::MoreUpgrades upgrades, const std::optional<core::SeedFilter>& filter,
                       std::uint64_t wanted, unsigned threads, bulk::VectorUnit unit,
@@ -100,18 +107,21 @@ std::uint32_t list_start(const WhereOptions& options, std::uint32_t first, std::
 
 // The list as printed: a heading line, a line of column names, then one line
 // per seed: the seed, its options ("u" or "-"), its check code, its
-// spheres and its race line; and, when fewer were found than asked for, a
-// line that says why.
+// spheres and its race line; when fewer were found than asked for, a line
+// that says why; and last the line that names the form of the bulk engine
+// that placed the seeds.
 std::string list_text(const ListResult& result, std::uint32_t first, std::uint32_t last,
                       const WhereOptions& options);
 
 // --list: prints the list of each setting of `settings` as it is settled,
-// with a progress line on standard error when it is a terminal. Returns
-// core::ExitStatus::interrupted when `stop()` ended it, failure when standard
-// output could not be written.
+// placed by the form `unit` of the bulk engine, with a progress line on
+// standard error when it is a terminal. Returns core::ExitStatus::interrupted
+// when `stop()` ended it, failure (with its message on standard error) when
+// a thread could not start or standard output could not be written.
 core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
                                      const std::vector<engine::MoreUpgrades>& settings,
-                                     unsigned threads, const WhereOptions& options,
+                                     unsigned threads, bulk::VectorUnit unit,
+                                     const WhereOptions& options,
                                      const std::function<bool()>& stop);
 
 }  // namespace zidaza::census

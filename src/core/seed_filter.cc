@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <tuple>
 
 #include "core/spoiler_rows.h"
@@ -40,24 +41,24 @@ bool is_key_item(std::uint32_t code) {
          engine::key_items.end();
 }
 
+// A number above every limit, for one too large to keep.
+constexpr std::uint64_t kTooLarge = std::uint64_t{1} << 32;
+
 // Reads the decimal digits at the front of `rest`, taking them off; nullopt
-// when there are none or the number has more than ten digits or is above
-// 2^32 - 1.
-std::optional<std::uint32_t> take_number(std::string_view& rest) {
+// when there are none. A number above 2^32 - 1 reads as kTooLarge, so that
+// it is refused as out of range, not as no number.
+std::optional<std::uint64_t> take_number(std::string_view& rest) {
   std::size_t digits = 0;
   std::uint64_t value = 0;
   while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
-    value = value * 10 + static_cast<std::uint64_t>(rest[digits] - '0');
-    if (value > 0xFFFFFFFFU) {
-      return std::nullopt;
-    }
+    value = std::min(value * 10 + static_cast<std::uint64_t>(rest[digits] - '0'), kTooLarge);
     ++digits;
   }
   if (digits == 0) {
     return std::nullopt;
   }
   rest.remove_prefix(digits);
-  return static_cast<std::uint32_t>(value);
+  return value;
 }
 
 // Takes `prefix` off the front of `rest` when it is there.
@@ -109,7 +110,7 @@ std::string read_condition(std::string_view word, Condition& condition) {
     }
     condition.kind = kind;
     const std::optional<Comparison> comparison = take_comparison(rest);
-    const std::optional<std::uint32_t> number = take_number(rest);
+    const std::optional<std::uint64_t> number = take_number(rest);
     if (!comparison || !number || !rest.empty()) {
       return std::string(name) + " is followed by =, >= or <= and a whole number";
     }
@@ -117,7 +118,7 @@ std::string read_condition(std::string_view word, Condition& condition) {
       return std::string(name) + " can be at most " + std::to_string(most);
     }
     condition.comparison = *comparison;
-    condition.number = *number;
+    condition.number = static_cast<std::uint32_t>(*number);
     return "";
   }
   if (take(rest, "code")) {
@@ -131,46 +132,50 @@ std::string read_condition(std::string_view word, Condition& condition) {
     }
     return "";
   }
-  const std::optional<std::uint32_t> item = take_number(rest);
+  const std::string_view digits = rest;
+  const std::optional<std::uint64_t> item = take_number(rest);
   if (!item || (!rest.starts_with("@") && !rest.starts_with(":"))) {
     return std::string(kKinds);
   }
-  if (!code_occurs(*item)) {
-    return "no location ever holds item code " + std::to_string(*item) + "; the codes are " +
+  if (*item > 0xFF || !code_occurs(static_cast<std::uint32_t>(*item))) {
+    // As written, for a number too large to keep.
+    std::string_view code = digits.substr(0, digits.size() - rest.size());
+    code.remove_prefix(std::min(code.find_first_not_of('0'), code.size() - 1));
+    return "no location ever holds item code " + std::string(code) + "; the codes are " +
            occurring_codes();
   }
   condition.item = static_cast<engine::ItemCode>(*item);
   if (take(rest, ":")) {
     condition.kind = ConditionKind::key_sphere;
     const bool sphere_word = take(rest, "s");
-    const std::optional<std::uint32_t> sphere = take_number(rest);
+    const std::optional<std::uint64_t> sphere = take_number(rest);
     if (!sphere_word || !sphere || !rest.empty() || *sphere >= engine::MAX_SPHERES) {
       return "a key item's sphere is written :s and a number from 0 to " +
              std::to_string(engine::MAX_SPHERES - 1);
     }
-    if (!is_key_item(*item)) {
+    if (!is_key_item(static_cast<std::uint32_t>(*item))) {
       return "item code " + std::to_string(*item) + " is no key item; the key items are 0, 1, 7, 9";
     }
-    condition.number = *sphere;
+    condition.number = static_cast<std::uint32_t>(*sphere);
     return "";
   }
   take(rest, "@");
   if (take(rest, "g")) {
     condition.kind = ConditionKind::item_in_group;
-    const std::optional<std::uint32_t> group = take_number(rest);
+    const std::optional<std::uint64_t> group = take_number(rest);
     if (!group || !rest.empty() || *group < 1 || *group > NUM_GROUPS) {
       return "a group is written g and a number from 1 to " + std::to_string(NUM_GROUPS);
     }
-    condition.number = *group;
+    condition.number = static_cast<std::uint32_t>(*group);
     return "";
   }
   condition.kind = ConditionKind::item_at;
-  const std::optional<std::uint32_t> location = take_number(rest);
+  const std::optional<std::uint64_t> location = take_number(rest);
   if (!location || !rest.empty() || *location >= engine::NUM_LOCATIONS) {
     return "a location is a number from 0 to " + std::to_string(engine::NUM_LOCATIONS - 1) +
            ", or a group g1 to g" + std::to_string(NUM_GROUPS);
   }
-  condition.number = *location;
+  condition.number = static_cast<std::uint32_t>(*location);
   return "";
 }
 
@@ -205,6 +210,53 @@ const char* comparison_text(Comparison comparison) {
       break;
   }
   return "=";
+}
+
+// One character of a filter's text as a message shows it: the bytes it
+// takes in the text, what is shown and the columns that takes.
+struct ShownCharacter {
+  std::size_t bytes = 1;
+  std::string text;
+  std::size_t columns = 1;
+};
+
+// The character at `at` of `text`: a UTF-8 character whole, in one column
+// (the filter's words are ASCII; others stand in a message only as typed);
+// a control character (a tab, a carriage return, an escape, those of
+// Latin-1 too), or a byte that starts no UTF-8 character, escaped, so that
+// it cannot move the terminal's cursor and the carets stay under the word.
+ShownCharacter shown_character(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  const auto escaped = [](unsigned char c) {
+    ShownCharacter shown;
+    shown.text = c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : "";
+    if (shown.text.empty()) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown.text = hex;
+    }
+    shown.columns = shown.text.size();
+    return shown;
+  };
+  if (byte < 0x20 || byte == 0x7F) {
+    return escaped(byte);
+  }
+  if (byte < 0x80) {
+    return {1, std::string(1, static_cast<char>(byte)), 1};
+  }
+  const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                            : 0;
+  bool whole = length != 0 && at + length <= text.size();
+  for (std::size_t i = 1; whole && i < length; ++i) {
+    whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
+  }
+  // U+0080 to U+009F are control characters too.
+  if (!whole || (byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0)) {
+    return escaped(byte);
+  }
+  return {length, std::string(text.substr(at, length)), 1};
 }
 
 }  // namespace
@@ -242,19 +294,27 @@ FilterReading read_filter(std::string_view text) {
 }
 
 std::string filter_error_message(std::string_view text, const FilterError& error) {
+  const std::size_t at = std::min(error.at, text.size());
+  const std::size_t end = std::min(at + error.length, text.size());
   std::string message = "cannot read the filter word \"";
-  message.append(text.substr(std::min(error.at, text.size()), error.length));
+  for (std::size_t i = at; i < end;) {
+    message += shown_character(text, i).text;
+    i += shown_character(text, i).bytes;
+  }
   message += "\": " + error.why + "\n  ";
   std::string marks = "  ";
-  // A tab stays a tab under itself, so that the carets line up.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    message.push_back(c == '\n' || c == '\r' ? ' ' : c);
-    if (i < error.at) {
-      marks.push_back(c == '\t' ? '\t' : ' ');
+  std::size_t carets = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const ShownCharacter shown = shown_character(text, i);
+    message += shown.text;
+    if (i < at) {
+      marks.append(shown.columns, ' ');
+    } else if (i < end) {
+      carets += shown.columns;
     }
+    i += shown.bytes;
   }
-  marks.append(std::max<std::size_t>(error.length, 1), '^');
+  marks.append(std::max<std::size_t>(carets, 1), '^');
   return message + "\n" + marks;
 }
 

@@ -67,7 +67,9 @@ FilterReading read_filter(std::string_view text);
 
 // The message for a text that read_filter refused: "cannot read the filter
 // word \"7@x\": ...", then the text on a line of its own, indented by two
-// blanks, and under it a line of carets under the word.
+// blanks, and under it a line of carets under the word's characters. Control
+// characters (a tab among them) and bytes of no UTF-8 character are shown
+// escaped, as \t, \r, \n or \x1B, so that the text cannot move the cursor.
 std::string filter_error_message(std::string_view text, const FilterError& error);
 
 // The filter in its own words, the same for every text that reads as it:

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
+#include "support/processor_forms.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
 
@@ -231,20 +233,86 @@ testing::Shown census_with_form(const testing::TempDir& dir, const std::string& 
   return testing::run_in_shell(dir.path(), form + "'" + ZIDAZA_CENSUS_EXE + "' " + args);
 }
 
-// The census runs with every form it can and gives the same figures; a form
-// it cannot run, or a name of none, is refused before any file is opened. A
-// merge places no seed and does not look at the variable.
+// The names of the build's forms, widest first.
+std::vector<std::string> built_names() {
+  std::vector<std::string> names;
+  for (const Form* form : built_forms()) {
+    names.emplace_back(form->name);
+  }
+  return names;
+}
+
+// The forms this processor runs are those that its own feature list allows
+// (read from /proc/cpuinfo, apart from the dispatch), and the one chosen
+// when none is forced is the widest of them.
+TEST(BulkForms, UsableAreThoseTheProcessorListsAndTheWidestIsChosen) {
+  const std::set<std::string> flags = testing::cpuinfo_flags();
+  if (flags.empty() && built_forms().size() > 1) {
+    GTEST_SKIP() << "no flags in /proc/cpuinfo to read the processor's features from";
+  }
+  std::vector<std::string> usable;
+  for (const Form* form : usable_forms()) {
+    usable.emplace_back(form->name);
+  }
+  std::vector<std::string> listed;
+  for (const std::string& name : built_names()) {
+    if (testing::form_runs(name, flags)) {
+      listed.push_back(name);
+    }
+  }
+  EXPECT_EQ(usable, listed);
+  const std::string widest = testing::widest_form(built_names(), flags);
+  EXPECT_EQ(choose_form("", usable_forms()).form->name, widest);
+  // The command, with the variable unset: its kernel says which it is.
+  testing::TempDir dir;
+  const testing::Shown census = census_with_form(dir, "", "--range 1 100 --upgrades on");
+  ASSERT_EQ(census.status, 0) << census.err;
+  EXPECT_NE(census.out.find(", placed by the bulk engine's form: " + widest + "\n"),
+            std::string::npos)
+      << census.out;
+  const testing::Shown list = census_with_form(dir, "", "--range 1 100 --list 1");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_TRUE(list.out.ends_with("\nPlaced by the bulk engine's " + widest + " form.\n"))
+      << list.out;
+}
+
+// The census runs with every form it can and gives the same figures, naming
+// the form whose kernel ran; so does --list. A form it cannot run, or a name
+// of none, is refused before any file is opened. A merge places no seed and
+// does not look at the variable.
 TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
   testing::TempDir dir;
   const std::string args = "--range 1 2000 --upgrades both --json figures.json";
   ASSERT_EQ(census_with_form(dir, "", args).status, 0);
   const std::string widest = testing::slurp(dir.path() / "figures.json");
   ASSERT_NE(widest, "");
+  // The figures of a form: the same, but for the form named.
+  const auto named = [&widest](const std::string& form) {
+    std::string text = widest;
+    const std::string before =
+        "\"forms\": [\n    \"" + std::string(usable_forms().front()->name) + "\"\n   ]";
+    const std::string after = "\"forms\": [\n    \"" + form + "\"\n   ]";
+    std::size_t replaced = 0;
+    for (std::size_t at = text.find(before); at != std::string::npos;
+         at = text.find(before, at + after.size()), ++replaced) {
+      text.replace(at, before.size(), after);
+    }
+    EXPECT_EQ(replaced, 2U) << form;
+    return text;
+  };
   for (const Form* form : usable_forms()) {
+    const std::string name(form->name);
     std::filesystem::remove(dir.path() / "figures.json");
-    const testing::Shown shown = census_with_form(dir, std::string(form->name), args);
-    EXPECT_EQ(shown.status, 0) << form->name << ": " << shown.err;
-    EXPECT_EQ(testing::slurp(dir.path() / "figures.json"), widest) << form->name;
+    const testing::Shown shown = census_with_form(dir, name, args);
+    EXPECT_EQ(shown.status, 0) << name << ": " << shown.err;
+    EXPECT_TRUE(testing::slurp(dir.path() / "figures.json") == named(name)) << name;
+    EXPECT_NE(shown.out.find("more_upgrades on, placed by the bulk engine's form: " + name + "\n"),
+              std::string::npos)
+        << shown.out;
+    const testing::Shown list = census_with_form(dir, name, "--range 1 100 --list 3 --where 0@g1");
+    EXPECT_EQ(list.status, 0) << name << ": " << list.err;
+    EXPECT_TRUE(list.out.ends_with("\nPlaced by the bulk engine's " + name + " form.\n"))
+        << list.out;
   }
   std::filesystem::rename(dir.path() / "figures.json", dir.path() / "kept.json");
 
@@ -277,10 +345,13 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
     }
   }
   for (const auto& [forced, message] : refused) {
-    const testing::Shown shown = census_with_form(dir, forced, args);
-    EXPECT_EQ(shown.status, 1) << forced;
-    EXPECT_EQ(shown.out, "") << forced;
-    EXPECT_EQ(shown.err, message);
+    // The census and --list alike.
+    for (const std::string& command : {args, std::string("--range 1 100 --list 2")}) {
+      const testing::Shown shown = census_with_form(dir, forced, command);
+      EXPECT_EQ(shown.status, 1) << forced << " " << command;
+      EXPECT_EQ(shown.out, "") << forced << " " << command;
+      EXPECT_EQ(shown.err, message) << command;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "figures.json")) << forced;
   }
   EXPECT_EQ(testing::list_dir(dir.path()),
@@ -288,12 +359,21 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
   const testing::Shown merged =
       census_with_form(dir, "bogus", "--merge kept.json --json merged.json");
   EXPECT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(testing::slurp(dir.path() / "merged.json"), widest);
+  // The figures of the last form run, which kept.json holds, as they were.
+  EXPECT_TRUE(testing::slurp(dir.path() / "merged.json") ==
+              named(std::string(usable_forms().back()->name)));
 }
 
+// The status with which a run of a form this processor cannot run ends, which
+// ctest takes for a skip (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+constexpr int kFormNotHere = 77;
+
 // Run with ZIDAZA_BULK_FORM naming a form, as the census's tests are once per
-// form, every test of the program is skipped where this processor cannot run
-// that form; a name that no form of the build has stops the program.
+// form, the program ends before any test with kFormNotHere where this
+// processor cannot run that form, so that each shows as skipped, not passed.
+// A form that the processor's own feature list allows must run, and a name
+// that no form of the build has is a fault of the test's registration: both
+// end the program with status 1.
 class ForcedFormRuns : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -304,11 +384,15 @@ class ForcedFormRuns : public ::testing::Environment {
     const char* forced = std::getenv("ZIDAZA_BULK_FORM");
     for (const Form* form : built_forms()) {
       if (forced != nullptr && form->name == forced) {
-        GTEST_SKIP() << choice.error;
+        if (testing::form_runs(forced, testing::cpuinfo_flags())) {
+          std::fprintf(stderr, "%s, though it lists the features that the form needs\n",
+                       choice.error.c_str());
+          std::exit(1);
+        }
+        std::fprintf(stderr, "%s: not tested here\n", choice.error.c_str());
+        std::exit(kFormNotHere);
       }
     }
-    // Before any test runs, and with no word that ctest would take for a
-    // skip: a name that no form has is a fault of the test's registration.
     std::fprintf(stderr, "%s\n", choice.error.c_str());
     std::exit(1);
   }

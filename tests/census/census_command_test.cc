@@ -5,15 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "census/census_json.h"
 #include "census/census_options.h"
+#include "census/expected_form.h"
 #include "support/run_program.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
@@ -185,9 +188,28 @@ TEST(CensusCommand, UsageVersionAndTheWholeSpace) {
     EXPECT_EQ(shown.err, kUsage) << args;
     EXPECT_EQ(shown.out, "") << args;
   }
+  // --where and --list scan a range too, and name it.
+  for (const char* args : {"--where spheres=5", "--list 3", "--list 3 --where 7@g3 --threads 2"}) {
+    const Shown shown = census(dir, args);
+    EXPECT_EQ(shown.status, 2) << args;
+    const std::string option = std::string(args).substr(0, std::string(args).find(' '));
+    EXPECT_EQ(shown.err, "zidaza-census: " + option + " needs --range FIRST LAST or --range all\n" +
+                             kUsage + kWhereUsage)
+        << args;
+    EXPECT_EQ(shown.out, "") << args;
+  }
   const Shown help = census(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, std::string(kUsage) + kWhereUsage);
+  // Every usage line of --where and --list has --range, as it is needed.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("       zidaza-census --where") ||
+        line.starts_with("       zidaza-census --list")) {
+      EXPECT_NE(line.find(" --range "), std::string::npos) << line;
+      EXPECT_EQ(line.find("[--range"), std::string::npos) << line;
+    }
+  }
   const Shown version = census(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("zidaza-census ", 0), 0U) << version.out;
@@ -250,6 +272,49 @@ TEST(CensusCommand, MergeThatCoversThePartialRunIsComplete) {
   const ReadRuns read = read_census_json(slurp(dir / "merged2.json"), "merged2.json");
   ASSERT_EQ(read.error, "");
   EXPECT_TRUE(read.runs.at(0).partial);
+}
+
+// The census and --list say which form of the bulk engine placed their seeds,
+// as its kernel names itself: the forced one, else the widest that the
+// processor's own feature list allows. A merge keeps each part's.
+TEST(CensusCommand, NamesTheFormThatRan) {
+  testing::TempDir dir;
+  const std::string form = expected_form();
+  const Shown shown = census(dir, "--range 1 3000 --upgrades both --threads 3 --json c.json");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  for (const char* upgrades : {"off", "on"}) {
+    EXPECT_NE(shown.out.find(std::string("\nSeeds 1 to 3000, more_upgrades ") + upgrades +
+                             ", placed by the bulk engine's form: " + form + "\n"),
+              std::string::npos)
+        << shown.out;
+  }
+  const nlohmann::json document = nlohmann::json::parse(slurp(dir / "c.json"));
+  ASSERT_EQ(document["runs"].size(), 2U);
+  for (const nlohmann::json& run : document["runs"]) {
+    EXPECT_EQ(run["forms"], nlohmann::json::array({form})) << run["forms"];
+  }
+  const Shown list = census(dir, "--range 1 100 --list 2 --upgrades on");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_TRUE(list.out.ends_with("\nPlaced by the bulk engine's " + form + " form.\n")) << list.out;
+
+  // A part placed elsewhere, by another form.
+  const std::string other = form == "portable" ? "sse2" : "portable";
+  ASSERT_EQ(census(dir, "--range 3001 4000 --upgrades off --json d.json").status, 0);
+  nlohmann::ordered_json part = nlohmann::ordered_json::parse(slurp(dir / "d.json"));
+  part["runs"][0]["forms"] = {other};
+  std::ofstream(dir / "d.json") << part.dump(1);
+  const Shown merged = census(dir, "--merge c.json d.json --json m.json");
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  const nlohmann::json runs = nlohmann::json::parse(slurp(dir / "m.json"))["runs"];
+  std::vector<std::string> both = {form, other};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(runs.at(0)["forms"], nlohmann::json(both));
+  EXPECT_EQ(runs.at(1)["forms"], nlohmann::json::array({form}));
+  EXPECT_NE(merged.out.find("Seeds 1 to 4000, more_upgrades off, placed by the bulk engine's "
+                            "forms: " +
+                            both[0] + ", " + both[1] + "\n"),
+            std::string::npos)
+      << merged.out;
 }
 
 // Faults found before the census starts or while its files are written: the
@@ -354,10 +419,15 @@ TEST(CensusCommand, StandardOutputThatCannotBeWrittenFails) {
   testing::TempDir dir;
   // A full device of the test's own, like /dev/full.
   ASSERT_EQ(std::system(("mknod '" + (dir / "full").string() + "' c 1 7").c_str()), 0);
+  // A pipe whose reader has gone before the census writes: the census waits
+  // for the reader to have closed its end.
+  const char* const no_reader = "{ until [ -e closed ]; do sleep 0.01; done; exec ";
+  const char* const reader_gone = "2>err.txt; } | (exec <&-; : >closed)";
   struct Case {
     const char* args;
     const char* streams;
     const char* message;
+    const char* before = "";
   };
   const Case cases[] = {
       {"--range 1 20 --json c.json", ">full 2>err.txt",
@@ -374,13 +444,23 @@ TEST(CensusCommand, StandardOutputThatCannotBeWrittenFails) {
       {"--range 1 20 --json c.json", "2>err.txt | true",
        "zidaza-census: cannot write the summary to standard output: Broken pipe (the files were "
        "written)\n"},
+      {"--range 1 20", reader_gone,
+       "zidaza-census: cannot write the summary to standard output: Broken pipe\n", no_reader},
+      // The list goes to standard output by the same way.
+      {"--range 1 100 --list 5", ">&- 2>err.txt",
+       "zidaza-census: cannot write the list: Bad file descriptor\n"},
+      {"--range 1 100 --list 5 --where spheres=4", ">full 2>err.txt",
+       "zidaza-census: cannot write the list: No space left on device\n"},
+      {"--range 1 100 --list 5 --upgrades both", reader_gone,
+       "zidaza-census: cannot write the list: Broken pipe\n", no_reader},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir / "c.json");
+    std::filesystem::remove(dir / "closed");
     std::ofstream(dir / "out.txt").close();
     const std::string pipe_status =
         std::string(c.streams).find('|') != std::string::npos ? "; exit \\${PIPESTATUS[0]}" : "";
-    const std::string command = "cd '" + dir.path().string() + "' && bash -c \"'" +
+    const std::string command = "cd '" + dir.path().string() + "' && bash -c \"" + c.before + "'" +
                                 ZIDAZA_CENSUS_EXE + "' " + c.args + " " + c.streams + pipe_status +
                                 "\"";
     const int raw = std::system(command.c_str());
@@ -471,18 +551,23 @@ TEST(CensusCommand, SecondSignalStopsAtOnceAndRemovesTheTemporaryFiles) {
   EXPECT_EQ(left_in(dir), std::vector<std::string>{});
 }
 
+// The census and --list start their threads in one place, and a thread that
+// cannot start ends either with a message, status 1 and nothing written:
+// under a process limit (which binds only other users, so as uid 65534) and
+// under a limit of the address space too small for the threads' stacks.
 TEST(CensusCommand, ThreadsThatCannotStartAreReported) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
   GTEST_SKIP() << "AddressSanitizer stops the program itself when a thread cannot start";
 #endif
 #endif
-  if (geteuid() != 0 || !have("setpriv --version") || !have("prlimit --version")) {
-    GTEST_SKIP() << "needs root, setpriv and prlimit: a process limit binds only other users";
+  if (!have("prlimit --version")) {
+    GTEST_SKIP() << "needs prlimit";
   }
   if (testing::under_emulation()) {
     GTEST_SKIP() << "the emulated census starts through a script of the build tree";
   }
+  const bool as_nobody = geteuid() == 0 && have("setpriv --version");
   testing::TempDir dir;
   // The other user may not reach the build tree (a checkout in a private
   // directory, say), so it runs a copy that it can reach.
@@ -490,18 +575,37 @@ TEST(CensusCommand, ThreadsThatCannotStartAreReported) {
   fs::copy_file(ZIDAZA_CENSUS_EXE, copy, fs::copy_options::overwrite_existing);
   fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
-  for (const char* limit : {"1", "3"}) {
-    const Shown shown = census(dir, "--range 1 1000000 --threads 8",
-                               std::string("setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                           "prlimit --nproc=") +
-                                   limit + " ",
-                               ">out.txt 2>err.txt", copy.string());
-    EXPECT_EQ(shown.status, 1) << limit;
-    EXPECT_EQ(shown.err.rfind("zidaza-census: cannot start ", 0), 0U) << limit << ": " << shown.err;
-    EXPECT_NE(shown.err.find("Resource temporarily unavailable; nothing was written\n"),
-              std::string::npos)
-        << shown.err;
-    EXPECT_EQ(shown.out, "");
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  struct Case {
+    std::string limit;
+    const char* args;
+    bool other_user;
+  };
+  const Case cases[] = {
+      {"--nproc=1", "--range 1 1000000 --threads 8", true},
+      {"--nproc=3", "--range 1 1000000 --threads 8", true},
+      {"--nproc=3", "--range 1 1000000 --threads 8 --list 3 --where spheres=5", true},
+      {"--nproc=3", "--range 1 1000000 --threads 8 --list 3", true},
+      // 64 stacks of 8 MiB each do not fit in 100 MB.
+      {"--as=100000000", "--range 1 100000 --threads 64 --where spheres=5", false},
+      {"--as=100000000", "--range 1 100000 --threads 64 --list 3 --where spheres=5", false},
+      {"--as=100000000", "--range 1 100000 --threads 64 --list 3 --upgrades both", false},
+  };
+  for (const Case& c : cases) {
+    if (c.other_user && !as_nobody) {
+      continue;
+    }
+    const std::string what = c.limit + " " + c.args;
+    const Shown shown =
+        census(dir, c.args, (c.other_user ? nobody : "") + "prlimit " + c.limit + " ",
+               ">out.txt 2>err.txt", copy.string());
+    EXPECT_EQ(shown.status, 1) << what;
+    EXPECT_EQ(shown.err.rfind("zidaza-census: cannot start thread ", 0), 0U)
+        << what << ": " << shown.err;
+    EXPECT_TRUE(shown.err.ends_with(": Resource temporarily unavailable; nothing was written\n"))
+        << what << ": " << shown.err;
+    EXPECT_EQ(shown.out, "") << what;
+    EXPECT_EQ(left_in(dir), std::vector<std::string>{}) << what;
   }
   fs::remove(copy);
 }

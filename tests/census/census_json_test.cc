@@ -30,6 +30,19 @@ TEST(CensusJson, ReadsWhatItWrites) {
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.runs.size(), 1U);
   EXPECT_EQ(census_json(read.runs, {1, 1}), text);
+  // The forms that placed a merge's parts, and a file that names none.
+  Json document = Json::parse(text);
+  for (const Json& forms : {Json{"avx2", "portable"}, Json::array()}) {
+    document["runs"][0]["forms"] = forms;
+    const ReadRuns with = read_census_json(document.dump(1) + "\n", "forms.json");
+    ASSERT_EQ(with.error, "") << forms;
+    EXPECT_EQ(Json(with.runs.at(0).forms), forms);
+    EXPECT_EQ(census_json(with.runs, {1, 1}), document.dump(1) + "\n");
+  }
+  document["runs"][0].erase("forms");
+  const ReadRuns without = read_census_json(document.dump(1), "old.json");
+  ASSERT_EQ(without.error, "");
+  EXPECT_EQ(without.runs.at(0).forms, std::vector<std::string>{});
 }
 
 TEST(CensusJson, RefusesEachFaultNamingTheField) {
@@ -46,6 +59,24 @@ TEST(CensusJson, RefusesEachFaultNamingTheField) {
       {"seeds", [](Json& run) { run["seeds"] = 51; }, "\"seeds\" is not the number"},
       {"upgrades", [](Json& run) { run["upgrades"] = "maybe"; }, "\"upgrades\" is not"},
       {"partial", [](Json& run) { run["partial"] = "yes"; }, "\"partial\" is not true"},
+      {"forms not a list", [](Json& run) { run["forms"] = "avx2"; },
+       "\"forms\" is not a list of the names of forms"},
+      {"form not a name",
+       [](Json& run) {
+         run["forms"] = {"avx2", "Sse2"};
+       },
+       "\"forms\" is not a list of the names of forms of the bulk engine, each once"},
+      {"form empty", [](Json& run) { run["forms"] = {""}; }, "\"forms\" is not a list"},
+      {"form twice",
+       [](Json& run) {
+         run["forms"] = {"avx2", "avx2"};
+       },
+       "\"forms\" is not a list of the names of forms of the bulk engine, each once"},
+      {"forms out of order",
+       [](Json& run) {
+         run["forms"] = {"sse2", "avx2"};
+       },
+       "in alphabetical order"},
       {"hash", [](Json& run) { run["placement_hash"] = "x0123456789ABCDE"; },
        "\"placement_hash\" is not 16 hexadecimal digits"},
       {"attempts missing", [](Json& run) { run.erase("attempts"); }, "has no \"attempts\""},

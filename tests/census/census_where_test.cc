@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "census/census_figures.h"
 #include "census/census_json.h"
 #include "census/census_run.h"
+#include "census/expected_form.h"
 #include "census/slow_figures.h"
 #include "engine/check_code.h"
 #include "engine/placement.h"
@@ -53,7 +55,7 @@ TEST(CensusWhere, CountsOnlyTheSeedsThatPass) {
     request.settings = {upgrades};
     request.threads = 3;
     request.chunk_seeds = 700;
-    request.unit = bulk::widest_vector_unit();
+    request.unit = bulk::chosen_form().form->unit;
     request.where = filter_of(" 7@g3, attempts>=20");
     CensusProgress progress;
     const CensusResult result = run_census(request, progress);
@@ -114,7 +116,7 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
     const std::vector<std::uint32_t> expected = slow_list(c.first, c.last, c.start, c.wanted);
     const ListResult result =
         list_seeds(c.first, c.last, c.start, MoreUpgrades::off, filter, c.wanted, c.threads,
-                   bulk::widest_vector_unit(), never, quiet);
+                   bulk::chosen_form().form->unit, never, quiet);
     std::vector<std::uint32_t> seeds;
     for (const ListedSeed& seed : result.found) {
       seeds.push_back(seed.seed);
@@ -140,7 +142,7 @@ TEST(CensusWhere, ListStopsWhenAsked) {
   int asked = 0;
   const ListResult result = list_seeds(
       1, 4294967295U, 1, MoreUpgrades::off, filter_of("code=00000000"), 5, 2,
-      bulk::widest_vector_unit(), [&asked] { return ++asked > 3; },
+      bulk::chosen_form().form->unit, [&asked] { return ++asked > 3; },
       [](std::uint64_t, std::uint64_t) {});
   EXPECT_TRUE(result.interrupted);
   EXPECT_GT(result.scanned, 0U);
@@ -152,12 +154,49 @@ TEST(CensusWhere, StartOfTheList) {
   EXPECT_EQ(list_start(options, 10, 20), 10U);
   options.from = 15;
   EXPECT_EQ(list_start(options, 10, 20), 15U);
+  options.from = 20;
+  EXPECT_EQ(list_start(options, 10, 20), 20U);
   options.from.reset();
   options.random = true;
-  for (int i = 0; i < 50; ++i) {
-    const std::uint32_t start = list_start(options, 10, 12);
-    EXPECT_GE(start, 10U);
-    EXPECT_LE(start, 12U);
+  // Every seed of the range can start the list, its first and its last too:
+  // in 400 draws each of three seeds comes (all but surely).
+  struct Range {
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+  for (const Range range : {Range{10, 12}, Range{4294967293U, 4294967295U}, Range{1, 3}}) {
+    std::vector<int> seen(3, 0);
+    for (int i = 0; i < 400; ++i) {
+      const std::uint32_t start = list_start(options, range.first, range.last);
+      ASSERT_GE(start, range.first);
+      ASSERT_LE(start, range.last);
+      ++seen[start - range.first];
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0), 0) << range.first;
+  }
+  EXPECT_EQ(list_start(options, 7, 7), 7U);
+}
+
+// --from may be any seed of the range, its ends included, and no other.
+TEST(CensusWhere, FromTakesEverySeedOfTheRange) {
+  struct Case {
+    std::uint32_t from;
+    std::uint32_t first;
+    std::uint32_t last;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {20, 20, 30, true},  {30, 20, 30, true},  {25, 20, 30, true},
+      {19, 20, 30, false}, {31, 20, 30, false}, {4294967295U, 1, 4294967295U, true},
+      {5, 5, 5, true},     {6, 5, 5, false},
+  };
+  for (const Case& c : cases) {
+    WhereOptions options;
+    options.list = 3;
+    options.from = c.from;
+    const std::string conflict = where_conflict(options, c.first, c.last, false, false);
+    EXPECT_EQ(conflict.empty(), c.accepted)
+        << c.from << " in " << c.first << " to " << c.last << ": " << conflict;
   }
 }
 
@@ -191,6 +230,8 @@ TEST(CensusWhereCommand, RefusesWhatCannotBeDone) {
       {"--list 3 --from 10 --range 20 30", "--from 10 lies outside the range 20 to 30"},
       {"--list 3 --json b.json", "--list prints its seeds and writes no --json or --svg file"},
       {"--merge a.json --where spheres=5", "cannot go with --merge"},
+      {"--merge a.json --list 3", "cannot go with --merge"},
+      {"--list 3 --merge a.json --where spheres=5", "cannot go with --merge"},
   };
   for (const Case& c : cases) {
     const Shown shown = census_command(dir, c.args);
@@ -254,6 +295,26 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
       << empty.out;
 }
 
+// The summary of a filter's census says how many seeds pass and what share
+// of the range they are, in 100 as it says.
+TEST(CensusWhereCommand, SummaryGivesTheShareThatPassesIn100) {
+  testing::TempDir dir;
+  std::uint64_t passing = 0;
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    passing += single_run(seed, MoreUpgrades::off).placement[3] == 0 ? 1U : 0U;
+  }
+  ASSERT_GT(passing, 30U);
+  const Shown shown = census_command(dir, "--range 1 3000 --upgrades off --where 0@3");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "\n  where 0@3: %llu of the 3,000 seeds of the range pass (%.3f in 100); the "
+                "figures below are theirs\n",
+                static_cast<unsigned long long>(passing),
+                static_cast<double>(passing) * 100 / 3000);
+  EXPECT_NE(shown.out.find(line), std::string::npos) << line << shown.out;
+}
+
 TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
   testing::TempDir dir;
   ASSERT_EQ(census_command(dir, "--range 1 50 --upgrades off --json a.json --where 7@g2").status,
@@ -282,7 +343,7 @@ TEST(CensusWhereCommand, CtrlCStopsTheListWithWhatItFound) {
                             "      seed  options  check code  spheres  race line\n"
                             "Stopped after "))
       << shown.out;
-  EXPECT_TRUE(shown.out.ends_with(" seeds, with 0 found.\n")) << shown.out;
+  EXPECT_NE(shown.out.find(" seeds, with 0 found.\n"), std::string::npos) << shown.out;
 }
 
 TEST(CensusWhereCommand, CtrlCKeepsTheFilteredPartMarkedPartial) {
@@ -316,6 +377,36 @@ TEST(CensusWhereCommand, AListThatCannotBeWrittenFails) {
       << slurp(dir / "err.txt");
 }
 
+// A list on a terminal tells how far it got on standard error, and only
+// there: not in a file, and never on standard output.
+TEST(CensusWhereCommand, ListShowsItsProgressOnATerminal) {
+  testing::TempDir dir;
+  if (std::system("script --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "script (util-linux) is not installed";
+  }
+  // script gives the list a terminal for its standard error; standard
+  // output goes to a file.
+  const std::string list = "'" ZIDAZA_CENSUS_EXE
+                           "' --range 1 300000 --upgrades off --threads 2 --list 1 --where "
+                           "code=00000000";
+  const Shown on_terminal = testing::run_in_shell(
+      dir.path(), "script -qefc \"" + list + " >list.txt\" terminal.txt", ">out.txt 2>err.txt");
+  ASSERT_EQ(on_terminal.status, 0) << on_terminal.err;
+  const std::string terminal = slurp(dir / "terminal.txt");
+  EXPECT_NE(terminal.find(" seeds looked at, 0 found"), std::string::npos) << terminal;
+  const std::string listed = slurp(dir / "list.txt");
+  EXPECT_TRUE(
+      listed.ends_with("No seed of the range passes: none of its 300,000 seeds.\n"
+                       "Placed by the bulk engine's " +
+                       expected_form() + " form.\n"))
+      << listed;
+  EXPECT_EQ(listed.find("looked at"), std::string::npos) << listed;
+  const Shown in_file = census_command(dir, list.substr(list.find("' ") + 2));
+  ASSERT_EQ(in_file.status, 0) << in_file.err;
+  EXPECT_EQ(in_file.err, "");
+  EXPECT_EQ(in_file.out, listed);
+}
+
 TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   testing::TempDir dir;
   const Shown shown =
@@ -339,11 +430,36 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
                   code, engine::count_spheres(placed.placement), seed, code);
     expected += line;
   }
-  EXPECT_EQ(shown.out, expected);
-  // A range with fewer seeds that pass says so.
-  const Shown few = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --upgrades off");
+  EXPECT_EQ(shown.out, expected + "Placed by the bulk engine's " + expected_form() + " form.\n");
+  // From the last seed of the range, on from its first.
+  const Shown last = census_command(dir, "--list 1 --range 1 6000 --from 6000 --upgrades on");
+  ASSERT_EQ(last.status, 0) << last.err;
+  EXPECT_TRUE(last.out.starts_with(
+      "Seeds 1 to 6000, more_upgrades on, every seed, from seed 6000: the first 1 that pass\n"
+      "      seed  options  check code  spheres  race line\n"
+      "      6000  u        "))
+      << last.out;
+  const std::string form_line = "Placed by the bulk engine's " + expected_form() + " form.\n";
+  // A range with fewer seeds that pass says so, in words that fit none too:
+  // key item 0 stands at one location only.
+  const Shown none = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --upgrades off");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_TRUE(
+      none.out.ends_with("\n      seed  options  check code  spheres  race line\n"
+                         "No seed of the range passes: none of its 300 seeds.\n" +
+                         form_line))
+      << none.out;
+  int passing = 0;
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    passing += single_run(seed, MoreUpgrades::off).placement[3] == 0 ? 1 : 0;
+  }
+  ASSERT_GT(passing, 0);
+  ASSERT_LT(passing, 1000);
+  const Shown few = census_command(dir, "--list 1000 --where 0@3 --range 1 300 --upgrades off");
   ASSERT_EQ(few.status, 0) << few.err;
-  EXPECT_NE(few.out.find("No other seed of the range passes: "), std::string::npos) << few.out;
+  EXPECT_TRUE(few.out.ends_with("\nNo other seed of the range passes: " + std::to_string(passing) +
+                                " of its 300 seeds do.\n" + form_line))
+      << few.out;
 }
 
 }  // namespace

@@ -102,7 +102,6 @@ constexpr const char* kLocationWhy = "a location is a number from 0 to 36, or a 
 constexpr const char* kGroupWhy = "a group is written g and a number from 1 to 4";
 constexpr const char* kKeySphereWhy = "a key item's sphere is written :s and a number from 0 to 4";
 constexpr const char* kSpheresWhy = "spheres is followed by =, >= or <= and a whole number";
-constexpr const char* kAttemptsWhy = "attempts is followed by =, >= or <= and a whole number";
 constexpr const char* kCodeWhy =
     "code is followed by = and the eight hexadecimal digits of a check code";
 constexpr const char* kKindsWhy =
@@ -140,9 +139,21 @@ TEST(SeedFilter, RefusesAWordItCannotReadAndSaysWhichAndWhy) {
       {"spheres=", 0, 8, kSpheresWhy},
       {"spheres=5x", 0, 10, kSpheresWhy},
       {"attempts>=2147483648", 0, 20, "attempts can be at most 2147483647"},
-      {"attempts>=99999999999", 0, 21, kAttemptsWhy},
+      // Numbers too large for any limit are out of range, not missing.
+      {"attempts>=99999999999", 0, 21, "attempts can be at most 2147483647"},
+      {"spheres=4294967296", 0, 18, "spheres can be at most 5"},
+      {"spheres<=99999999999999999999999", 0, 32, "spheres can be at most 5"},
+      {"99999999999@3", 0, 13,
+       "no location ever holds item code 99999999999; the codes are 0, 1, 2, 3, 5, 6, 7, 8, 9"},
+      {"0099@3", 0, 6,
+       "no location ever holds item code 99; the codes are 0, 1, 2, 3, 5, 6, 7, 8, 9"},
+      {"7@4294967296", 0, 12, kLocationWhy},
+      {"7@g4294967297", 0, 13, kGroupWhy},
+      {"0:s4294967296", 0, 13, kKeySphereWhy},
       {"code=17A4A44", 0, 12, kCodeWhy},
       {"code=17A4A444G", 0, 14, kCodeWhy},
+      {"code=17A4A4440", 0, 14, kCodeWhy},
+      {"code=017A4A444", 0, 14, kCodeWhy},
       {"code 17A4A444", 0, 13, kCodeWhy},
       {"sphere=3", 0, 8, kKindsWhy},
       {"!", 0, 1, kKindsWhy},
@@ -174,6 +185,40 @@ TEST(SeedFilter, MessagePointsAtTheWord) {
   const FilterReading empty = read_filter("7@1,");
   ASSERT_FALSE(empty.filter);
   EXPECT_TRUE(filter_error_message("7@1,", empty.error).ends_with("\n  7@1,\n      ^"));
+  // Control characters are shown escaped, so that a carriage return or an
+  // escape cannot rewrite the terminal's line; the carets stand under the
+  // characters as shown, a UTF-8 character taking one column.
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"7@1,\r\x1b[2Kbad", "cannot read the filter word \"\\r\\x1B[2Kbad\": a condition is"},
+      {"7@1,\r\x1b[2Kbad", "\n  7@1,\\r\\x1B[2Kbad\n      ^^^^^^^^^^^^"},
+      {"\t7@1,\tbad\t", "\n  \\t7@1,\\tbad\\t\n          ^^^"},
+      {"spheres=5,7@\xc3\xa9t\xc3\xa9", "\n  spheres=5,7@\xc3\xa9t\xc3\xa9\n            ^^^^^"},
+      {"spheres=5,\xc3\xa9", "cannot read the filter word \"\xc3\xa9\""},
+      {"spheres=5,\xc3\xa9", "\n  spheres=5,\xc3\xa9\n            ^"},
+      {"\xe2\x82\xac,7@\xe2\x82\xac", "\n  \xe2\x82\xac,7@\xe2\x82\xac\n  ^"},
+      // A byte that starts no UTF-8 character, and a Latin-1 control.
+      {"\xff,7@x", "\n  \\xFF,7@x\n  ^^^^"},
+      {"\xc2\x9b"
+       "31m,7@x",
+       "\n  \\xC2\\x9B31m,7@x\n  ^^^^^^^^^^^"},
+      {"7@1,\n", "\n  7@1,\\n\n      ^^"},
+  };
+  for (const Case& c : cases) {
+    const FilterReading refused = read_filter(c.text);
+    ASSERT_FALSE(refused.filter) << c.text;
+    const std::string message = filter_error_message(c.text, refused.error);
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.text << ":\n" << message;
+    if (c.expected.starts_with("\n")) {
+      EXPECT_TRUE(message.ends_with(c.expected)) << c.text << ":\n" << message;
+    }
+    for (const char ch : message) {
+      EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << message;
+    }
+  }
 }
 
 engine::Placement all_eights() {
@@ -266,6 +311,24 @@ TEST(SeedFilter, SpheresAgreeWithTheLiteralRules) {
   for (std::uint32_t seed = 1; seed <= 150; ++seed) {
     for (const auto upgrades : {engine::MoreUpgrades::off, engine::MoreUpgrades::on}) {
       placements.push_back(engine::placement_for_seed(seed, upgrades));
+    }
+  }
+  // One filter of each, read once and run over every placement in turn, as
+  // a census runs it over its seeds: each sees its own seed's spheres.
+  for (std::int32_t n = 0; n <= engine::MAX_SPHERES; ++n) {
+    const SeedFilter spheres = *read_filter("spheres=" + std::to_string(n)).filter;
+    const SeedFilter key_0 = *read_filter("0:s" + std::to_string(n % engine::MAX_SPHERES)).filter;
+    for (const engine::Placement& placement : placements) {
+      const testing::LiteralPlaythrough literal = testing::literal_playthrough(placement);
+      EXPECT_EQ(filter_passes(spheres, placement, 1), literal.num_spheres == n);
+      std::int32_t first = -1;
+      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
+        if (placement[loc] == 0 && literal.sphere[loc] >= 0 &&
+            (first < 0 || literal.sphere[loc] < first)) {
+          first = literal.sphere[loc];
+        }
+      }
+      EXPECT_EQ(filter_passes(key_0, placement, 1), first == n % engine::MAX_SPHERES);
     }
   }
   for (const engine::Placement& placement : placements) {

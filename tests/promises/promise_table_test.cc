@@ -152,7 +152,6 @@ struct Row {
 // its reason until the fix lands and its entry is removed. A name that is
 // no cell of the table fails the suite (KnownOpenCellsAreCellsOfTheTable).
 const std::map<std::string, std::string> kKnownOpen = {
-    {"census_list/threads", "--list aborts with SIGABRT when its threads cannot start"},
     {"census_json/signal",
      "a run with --where stopped by a signal before any seed passed writes nothing"},
 };
@@ -1432,7 +1431,8 @@ Cell output_cell(const Row& row, Column column) {
         const bool list = row.option == "--list";
         return {row, column,
                 std::string(list ? "--where" : "--range") +
-                    " with a value with byte 0xff: the message shows it byte for byte, status 1",
+                    " with a value with byte 0xff: the message shows it (a filter word with "
+                    "the byte escaped, as \\xFF), status 1",
                 true, [list](const Row& r) {
                   Folders f;
                   const std::string value = list ? "7@2\xff" : "2\xff";
@@ -1440,7 +1440,7 @@ Cell output_cell(const Row& row, Column column) {
                       list ? Args{"--range", "1", "20", "--where", value, "--list", "3"}
                            : Args{"--range", "1", value};
                   const RunResult result = run_row(r, args, f.run);
-                  expect_failure(r, result, value, "");
+                  expect_failure(r, result, list ? "\"7@2\\xFF\"" : value, "");
                   EXPECT_EQ(result.out, "");
                 }};
       }
