@@ -9,7 +9,8 @@
 #  3. the first code block of the README's "Building from source" run as
 #     it stands, inside chroot, in /root/zidaza;
 #  4. fails unless ctest ran, every test passed and none was skipped but the
-#     page's browser test (web_page).
+#     page's browser test (web_page) and the census's copies for a form of the
+#     bulk engine that the processor cannot run.
 # /proc, /dev/pts and /dev/shm are mounted in the new system while it runs
 # and unmounted afterwards, whatever happens; the directory is removed
 # unless ZIDAZA_FRESH_KEEP=1. Needs root, debootstrap and the network.
@@ -108,7 +109,10 @@ fi
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$work/run.log" | tail -1)
 [ -n "$summary" ] || fail "no ctest summary in the log"
 skipped=$(sed -n '/^The following tests did not run:/,/^$/p' "$work/run.log" | grep -E '\(Skipped\)' || true)
-others=$(printf '%s\n' "$skipped" | grep -v -E ' - web_page \(Skipped\)$' | grep . || true)
+# Besides the browser test, the census's copies for a form of the bulk
+# engine that this processor cannot run skip (their test program fails
+# instead where the processor's own flags say the form should run).
+others=$(printf '%s\n' "$skipped" | grep -v -E ' - (web_page|Census[A-Za-z]*\.[A-Za-z]+\.(avx512|avx2|sse2)) \(Skipped\)$' | grep . || true)
 echo "   $summary"
 echo "   skipped: $(printf '%s\n' "$skipped" | grep -c . || true) ($(printf '%s' "$skipped" | sed -E 's/^[[:space:]]*[0-9]+ - //' | tr '\n' ' '))"
 [[ $summary == "100% tests passed, 0 tests failed"* ]] || fail "not every test passed: $summary"
