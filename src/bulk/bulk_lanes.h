@@ -224,6 +224,24 @@ struct TrackedEntries<true, Vector> {
   static constexpr std::size_t lane(std::size_t e) { return e / kPerWord % kLanes; }
 
   void set(std::size_t e, std::uint8_t at) { reinterpret_cast<std::uint8_t*>(&position)[e] = at; }
+  std::uint8_t at(std::size_t e) const {
+    return reinterpret_cast<const std::uint8_t*>(&position)[e];
+  }
+
+  // Every lane at the starting placement: each code's slots at the
+  // locations of that code, in location order.
+  void start_all() {
+    std::array<std::uint8_t, kCodeTable> next = first_slot_of_code;
+    for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+      const ItemCode code = starting_items[loc];
+      if (code != ITEM_MISSILE) {
+        const std::size_t j = next[code]++;
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+          set(element(j, lane), static_cast<std::uint8_t>(loc));
+        }
+      }
+    }
+  }
 
   // Step i of a pass in every lane: the entries at i and at the lane's
   // location (`locations`, each below NUM_LOCATIONS) change places, which
@@ -280,6 +298,9 @@ class LaneRuns {
   static constexpr std::size_t kOutput = 32;
 
   static constexpr auto kKeepWords = [](std::size_t, const Vector&) {};
+
+  // The tracked positions, where the form tracks them.
+  using Tracked = TrackedEntries<L::tracks_positions, Vector>;
 
   // For each lane, its own number.
   static Vector lane_numbers() {
@@ -431,14 +452,13 @@ class LaneRuns {
   // its words being words[0] onwards: the same exchanges, made on the
   // positions of the entries that are not missiles, all lanes and entries at
   // once.
-  void track_pass(const Vector* words) {
+  void track_pass(Tracked& tracked, const Vector* words) {
     if constexpr (L::tracks_positions) {
-      using Entries = Tracked;
-      typename Entries::Positions at = tracked_.position;
+      typename Tracked::Positions at = tracked.position;
       for (std::size_t i = 0; i < kPass; ++i) {
-        Entries::exchange_step(at, i, locations(words[i]));
+        Tracked::exchange_step(at, i, locations(words[i]));
       }
-      tracked_.position = at;
+      tracked.position = at;
     }
   }
 
@@ -543,13 +563,24 @@ class LaneRuns {
     } else {
       for (std::size_t lane = 0; lane < kLanes; ++lane) {
         prepared_plan_[lane] = kStartingPlan;
-        prepared_rows_.set_column(lane, starting_items);
+        if (!tracking_) {
+          prepared_rows_.set_column(lane, starting_items);
+        }
+      }
+      if constexpr (L::tracks_positions) {
+        if (tracking_) {
+          prepared_tracked_.start_all();
+        }
       }
     }
     // A pass at a time, so that the words of the new runs take little room.
     for (int pass = 0; pass < SHUFFLE_PASSES; ++pass) {
       prepared_.template make<kPass>();
-      shuffle(prepared_rows_, prepared_.at + kHistory);
+      if (tracking_) {
+        track_pass(prepared_tracked_, prepared_.at + kHistory);
+      } else {
+        shuffle(prepared_rows_, prepared_.at + kHistory);
+      }
       prepared_.template keep_last<kPass>();
     }
   }
@@ -569,14 +600,7 @@ class LaneRuns {
       blocks_.history(n)[lane] = prepared_.at[n][from];
     }
     if (tracking_) {
-      // Each entry that is not a missile into the next slot of its code.
-      std::array<std::uint8_t, kCodeTable> next = first_slot_of_code;
-      for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
-        const ItemCode code = prepared_rows_.at[loc * kLanes + from];
-        if (code != ITEM_MISSILE) {
-          set_tracked(next[code]++, lane, static_cast<std::uint8_t>(loc));
-        }
-      }
+      take_tracked(lane, from);
     } else {
       for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
         rows_.at[loc * kLanes + lane] = prepared_rows_.at[loc * kLanes + from];
@@ -588,10 +612,12 @@ class LaneRuns {
     busy_ |= bit;
   }
 
-  // Sets tracked entry j of the lane.
-  void set_tracked(std::size_t j, std::size_t lane, std::uint8_t position) {
+  // The positions of prepared lane `from` into the lane.
+  void take_tracked(std::size_t lane, std::size_t from) {
     if constexpr (L::tracks_positions) {
-      tracked_.set(Tracked::element(j, lane), position);
+      for (std::size_t j = 0; j < kNotMissiles; ++j) {
+        tracked_.set(Tracked::element(j, lane), prepared_tracked_.at(Tracked::element(j, from)));
+      }
     }
   }
 
@@ -600,7 +626,7 @@ class LaneRuns {
   void attempt() {
     blocks_.make();
     if (tracking_) {
-      track_pass(blocks_.words());
+      track_pass(tracked_, blocks_.words());
       rows_from_positions();
     } else {
       shuffle(rows_, blocks_.words());
@@ -654,11 +680,11 @@ class LaneRuns {
   // tracks them, and without more_upgrades, where the entries that are not
   // missiles are always the same).
   bool tracking_;
-  using Tracked = TrackedEntries<L::tracks_positions, Vector>;
   Tracked tracked_;
 
   Words prepared_;
   Rows prepared_rows_;
+  Tracked prepared_tracked_;
   std::array<CopyPlan, kLanes> prepared_plan_{};
   std::array<std::uint32_t, kLanes> prepared_seed_{};
   std::size_t prepared_count_ = 0;
