@@ -206,10 +206,13 @@ struct TrackedEntries<true, Vector> {
   using Positions = std::array<Bytes, kVectors>;
   alignas(64) Positions position;
 
+  // Every lane at the starting placement, so that a lane that never gets a
+  // seed still stands for a placement.
   TrackedEntries() {
     std::array<std::uint8_t, kElements> none;
     none.fill(kNoPosition);
     std::memcpy(&position, none.data(), sizeof(position));
+    start_all();
   }
 
   // The element of slot j of lane l.
