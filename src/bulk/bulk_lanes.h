@@ -269,7 +269,7 @@ template <class L>
 class LaneRuns {
  public:
   LaneRuns(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades, PlacementSink& sink)
-      : tracking_(L::tracks_positions && more_upgrades == MoreUpgrades::off),
+      : tracking_(more_upgrades == MoreUpgrades::off),
         next_seed_(first),
         last_seed_(last),
         more_upgrades_(more_upgrades),
@@ -566,12 +566,12 @@ class LaneRuns {
     } else {
       for (std::size_t lane = 0; lane < kLanes; ++lane) {
         prepared_plan_[lane] = kStartingPlan;
-        if (!tracking_) {
+        if (!tracking()) {
           prepared_rows_.set_column(lane, starting_items);
         }
       }
       if constexpr (L::tracks_positions) {
-        if (tracking_) {
+        if (tracking()) {
           prepared_tracked_.start_all();
         }
       }
@@ -579,7 +579,7 @@ class LaneRuns {
     // A pass at a time, so that the words of the new runs take little room.
     for (int pass = 0; pass < SHUFFLE_PASSES; ++pass) {
       prepared_.template make<kPass>();
-      if (tracking_) {
+      if (tracking()) {
         track_pass(prepared_tracked_, prepared_.at + kHistory);
       } else {
         shuffle(prepared_rows_, prepared_.at + kHistory);
@@ -602,7 +602,7 @@ class LaneRuns {
     for (std::size_t n = 0; n < kHistory; ++n) {
       blocks_.history(n)[lane] = prepared_.at[n][from];
     }
-    if (tracking_) {
+    if (tracking()) {
       take_tracked(lane, from);
     } else {
       for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
@@ -624,11 +624,15 @@ class LaneRuns {
     }
   }
 
+  // Whether the passes move tracked positions: a constant false in a form
+  // that never tracks them, so that its code has no test of it.
+  bool tracking() const { return L::tracks_positions && tracking_; }
+
   // One placement attempt in every lane; a lane whose attempt is accepted
   // hands its seed on and takes the next one.
   void attempt() {
     blocks_.make();
-    if (tracking_) {
+    if (tracking()) {
       track_pass(tracked_, blocks_.words());
       rows_from_positions();
     } else {
@@ -679,9 +683,9 @@ class LaneRuns {
   std::array<std::int32_t, kLanes> attempts_{};
   // The lanes with a seed (bit lane).
   std::uint32_t busy_ = 0;
-  // Whether the attempts' passes move tracked positions (where the form
-  // tracks them, and without more_upgrades, where the entries that are not
-  // missiles are always the same).
+  // Without more_upgrades, where the entries that are not missiles are
+  // always the same: whether the passes move tracked positions, where the
+  // form tracks them.
   bool tracking_;
   Tracked tracked_;
 
