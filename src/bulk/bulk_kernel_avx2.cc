@@ -33,6 +33,7 @@ namespace {
 
 struct Avx2Lanes : LaneByLane<GnuLanes<8>::type, 8> {
   static constexpr std::string_view name = "avx2";
+  static constexpr bool tracks_positions = true;
   using KeyBits = __m128i;
 
   static __m256i as_vector(Vector lanes) { return reinterpret_cast<__m256i>(lanes); }

@@ -19,7 +19,10 @@
 //                         the key_bit_of_code of each lane's code in a row of
 //                         the placements, then one per lane's word;
 //   lookup(table, v)      each lane's table[v], v below kCodeTable;
-//   lanes_equal(v, x)     the lanes (bit lane) whose word is x.
+//   lanes_equal(v, x)     the lanes (bit lane) whose word is x;
+//   tracks_positions      whether, without more_upgrades, the passes of the
+//                         attempts move the positions of the entries that are
+//                         not missiles instead of exchanging bytes.
 //
 // Include it only from a form's own source file, after bulk_kernel.h and
 // inside that form's target region: everything here has internal linkage,
@@ -92,6 +95,7 @@ struct LaneByLane {
   using Vector = VectorOfLanes;
   using KeyBits = Vector;
   static constexpr std::size_t lanes = kLanes;
+  static constexpr bool tracks_positions = false;
   static_assert(sizeof(Vector) == sizeof(std::uint32_t) * kLanes);
 
   static Vector quotient(const Vector& draws) {
@@ -136,6 +140,128 @@ template <std::size_t kLanes>
 struct GnuLanes {
   typedef std::uint32_t type __attribute__((vector_size(sizeof(std::uint32_t) * kLanes)));
 };
+
+// A vector of kBytes bytes, for the positions of the entries of a placement.
+template <std::size_t kBytes>
+struct GnuBytes {
+  typedef std::uint8_t type __attribute__((vector_size(kBytes)));
+};
+#endif
+
+// The entries of the starting placement that are not missiles: without
+// more_upgrades, every placement of a run holds exactly these, and missiles
+// everywhere else.
+inline constexpr std::size_t kNotMissiles = [] {
+  std::size_t count = 0;
+  for (const ItemCode code : starting_items) {
+    count += code == ITEM_MISSILE ? 0 : 1;
+  }
+  return count;
+}();
+// Their positions are held in a power of two of slots; those beyond
+// kNotMissiles hold a position no draw reaches. The slots hold the codes of
+// those entries in the order of the codes, each code's slots one after the
+// other from first_slot_of_code[code]: entries of one code are alike, so
+// which of them stands where makes no difference to the placement.
+inline constexpr std::size_t kTrackedSlots = std::bit_ceil(kNotMissiles);
+inline constexpr std::uint8_t kNoPosition = 0xFF;
+static_assert(kNoPosition >= NUM_LOCATIONS);
+inline constexpr std::array<ItemCode, kTrackedSlots> code_of_slot = [] {
+  std::array<ItemCode, kTrackedSlots> codes{};
+  std::size_t j = 0;
+  for (std::size_t code = 0; code < kCodeTable; ++code) {
+    for (const ItemCode item : starting_items) {
+      if (item == code && item != ITEM_MISSILE) {
+        codes[j++] = item;
+      }
+    }
+  }
+  return codes;
+}();
+inline constexpr std::array<std::uint8_t, kCodeTable> first_slot_of_code = [] {
+  std::array<std::uint8_t, kCodeTable> first{};
+  for (std::size_t j = kNotMissiles; j-- > 0;) {
+    first[code_of_slot[j]] = static_cast<std::uint8_t>(j);
+  }
+  return first;
+}();
+
+// Where a form tracks positions: for each lane, the position of each entry
+// that is not a missile, slot by slot, four slots to a lane's word, so that
+// a lane's location made four bytes of its word serves every slot of the
+// lane. Slot j of lane l is byte j % 4 of word l of vector j / 4, element
+// (j / 4) * 4 * lanes + 4 * l + j % 4 of the bytes. The vectors are those of
+// the form, seen as bytes.
+template <bool kTracks, class Vector>
+struct TrackedEntries {};
+#if defined(__GNUC__)
+template <class Vector>
+struct TrackedEntries<true, Vector> {
+  static constexpr std::size_t kPerWord = sizeof(std::uint32_t);
+  static constexpr std::size_t kLanes = sizeof(Vector) / kPerWord;
+  static constexpr std::size_t kElements = kTrackedSlots * kLanes;
+  static constexpr std::size_t kVectors = kTrackedSlots / kPerWord;
+  static_assert(kVectors * kPerWord == kTrackedSlots);
+  using Bytes = typename GnuBytes<sizeof(Vector)>::type;
+  using Positions = std::array<Bytes, kVectors>;
+  alignas(64) Positions position;
+
+  // Every lane at the starting placement, so that a lane that never gets a
+  // seed still stands for a placement.
+  TrackedEntries() {
+    std::array<std::uint8_t, kElements> none;
+    none.fill(kNoPosition);
+    std::memcpy(&position, none.data(), sizeof(position));
+    start_all();
+  }
+
+  // The element of slot j of lane l.
+  static constexpr std::size_t element(std::size_t j, std::size_t lane) {
+    return (j / kPerWord) * kPerWord * kLanes + kPerWord * lane + j % kPerWord;
+  }
+  // The slot of element e.
+  static constexpr std::size_t entry(std::size_t e) {
+    return e / (kPerWord * kLanes) * kPerWord + e % kPerWord;
+  }
+  // The lane of element e.
+  static constexpr std::size_t lane(std::size_t e) { return e / kPerWord % kLanes; }
+
+  void set(std::size_t e, std::uint8_t at) { reinterpret_cast<std::uint8_t*>(&position)[e] = at; }
+  std::uint8_t at(std::size_t e) const {
+    return reinterpret_cast<const std::uint8_t*>(&position)[e];
+  }
+
+  // Every lane at the starting placement: each code's slots at the
+  // locations of that code, in location order.
+  void start_all() {
+    std::array<std::uint8_t, kCodeTable> next = first_slot_of_code;
+    for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+      const ItemCode code = starting_items[loc];
+      if (code != ITEM_MISSILE) {
+        const std::size_t j = next[code]++;
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+          set(element(j, lane), static_cast<std::uint8_t>(loc));
+        }
+      }
+    }
+  }
+
+  // Step i of a pass in every lane: the entries at i and at the lane's
+  // location (`locations`, each below NUM_LOCATIONS) change places, which
+  // for a tracked entry is a change of position.
+  static void exchange_step(Positions& at, std::size_t i, const Vector& locations) {
+    const auto drawn = reinterpret_cast<Bytes>(locations * 0x01010101U);
+    const Bytes own = Bytes{} + static_cast<std::uint8_t>(i);
+    // A slot at one of the two takes the other: the exclusive or of both
+    // with itself. When both are the same, nothing changes.
+    const Bytes both = drawn ^ own;
+    for (Bytes& slots : at) {
+      const auto moves =
+          reinterpret_cast<Bytes>(slots == own) | reinterpret_cast<Bytes>(slots == drawn);
+      slots ^= both & moves;
+    }
+  }
+};
 #endif
 
 // The runs of a form's lanes, L being the form's struct of lanes.
@@ -143,7 +269,11 @@ template <class L>
 class LaneRuns {
  public:
   LaneRuns(std::uint32_t first, std::uint32_t last, MoreUpgrades more_upgrades, PlacementSink& sink)
-      : next_seed_(first), last_seed_(last), more_upgrades_(more_upgrades), sink_(sink) {}
+      : tracking_(more_upgrades == MoreUpgrades::off),
+        next_seed_(first),
+        last_seed_(last),
+        more_upgrades_(more_upgrades),
+        sink_(sink) {}
 
   // Places every seed of the range.
   void run() {
@@ -172,6 +302,9 @@ class LaneRuns {
 
   static constexpr auto kKeepWords = [](std::size_t, const Vector&) {};
 
+  // The tracked positions, where the form tracks them.
+  using Tracked = TrackedEntries<L::tracks_positions, Vector>;
+
   // For each lane, its own number.
   static Vector lane_numbers() {
     Vector numbers{};
@@ -185,9 +318,14 @@ class LaneRuns {
   // location that the lane's word gives as a draw below NUM_LOCATIONS, as
   // below_locations makes it.
   static Vector row_places(const Vector& words, const Vector& numbers) {
+    return locations(words) * static_cast<std::uint32_t>(kLanes) + numbers;
+  }
+
+  // For each lane, the location that its word gives as a draw below
+  // NUM_LOCATIONS, as below_locations makes it.
+  static Vector locations(const Vector& words) {
     const Vector draws = words >> 1;
-    const Vector location = draws - L::quotient(draws) * static_cast<std::uint32_t>(NUM_LOCATIONS);
-    return location * static_cast<std::uint32_t>(kLanes) + numbers;
+    return draws - L::quotient(draws) * static_cast<std::uint32_t>(NUM_LOCATIONS);
   }
 
   // The early rejection of every lane's placement, `rows` holding the
@@ -282,7 +420,10 @@ class LaneRuns {
   // The placements of kLanes runs, location by location: the code of lane
   // l at location loc is at[loc * kLanes + l].
   struct Rows {
-    alignas(64) ItemCode at[std::size_t{NUM_LOCATIONS} * kLanes];
+    // Padded to a whole number of vectors, so that they can be filled a
+    // vector at a time.
+    alignas(64) ItemCode at[(std::size_t{NUM_LOCATIONS} * kLanes + sizeof(Vector) - 1) /
+                            sizeof(Vector) * sizeof(Vector)];
 
     void set_column(std::size_t lane, std::span<const ItemCode, NUM_LOCATIONS> placement) {
       for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
@@ -307,6 +448,43 @@ class LaneRuns {
     }
     for (std::size_t i = 0; i < kPass; ++i) {
       exchange_step(rows, i);
+    }
+  }
+
+  // Makes, in every lane, the pass of an attempt on the tracked positions,
+  // its words being words[0] onwards: the same exchanges, made on the
+  // positions of the entries that are not missiles, all lanes and entries at
+  // once.
+  void track_pass(Tracked& tracked, const Vector* words) {
+    if constexpr (L::tracks_positions) {
+      typename Tracked::Positions at = tracked.position;
+      for (std::size_t i = 0; i < kPass; ++i) {
+        Tracked::exchange_step(at, i, locations(words[i]));
+      }
+      tracked.position = at;
+    }
+  }
+
+  // Writes the placements that the tracked positions stand for into the
+  // rows: missiles, and each tracked slot's code at its position.
+  void rows_from_positions() {
+    if constexpr (L::tracks_positions) {
+      using Bytes = typename Tracked::Bytes;
+      const Bytes missiles = Bytes{} + ITEM_MISSILE;
+      for (std::size_t at = 0; at < sizeof(rows_.at); at += sizeof(Bytes)) {
+        std::memcpy(rows_.at + at, &missiles, sizeof(Bytes));
+      }
+      alignas(64) std::array<std::uint8_t, Tracked::kElements> at;
+      std::memcpy(at.data(), &tracked_.position, sizeof(at));
+      // Written out, so that each store's code and lane are constants.
+      [&]<std::size_t... e>(std::index_sequence<e...>) {
+        ((Tracked::entry(e) < kNotMissiles
+              ? static_cast<void>(rows_.at[std::size_t{at[e]} * kLanes + Tracked::lane(e)] =
+                                      code_of_slot[Tracked::entry(e)])
+              : static_cast<void>(0)),
+         ...);
+      }
+      (std::make_index_sequence<Tracked::kElements>{});
     }
   }
 
@@ -388,13 +566,24 @@ class LaneRuns {
     } else {
       for (std::size_t lane = 0; lane < kLanes; ++lane) {
         prepared_plan_[lane] = kStartingPlan;
-        prepared_rows_.set_column(lane, starting_items);
+        if (!tracking()) {
+          prepared_rows_.set_column(lane, starting_items);
+        }
+      }
+      if constexpr (L::tracks_positions) {
+        if (tracking()) {
+          prepared_tracked_.start_all();
+        }
       }
     }
     // A pass at a time, so that the words of the new runs take little room.
     for (int pass = 0; pass < SHUFFLE_PASSES; ++pass) {
       prepared_.template make<kPass>();
-      shuffle(prepared_rows_, prepared_.at + kHistory);
+      if (tracking()) {
+        track_pass(prepared_tracked_, prepared_.at + kHistory);
+      } else {
+        shuffle(prepared_rows_, prepared_.at + kHistory);
+      }
       prepared_.template keep_last<kPass>();
     }
   }
@@ -413,8 +602,12 @@ class LaneRuns {
     for (std::size_t n = 0; n < kHistory; ++n) {
       blocks_.history(n)[lane] = prepared_.at[n][from];
     }
-    for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
-      rows_.at[loc * kLanes + lane] = prepared_rows_.at[loc * kLanes + from];
+    if (tracking()) {
+      take_tracked(lane, from);
+    } else {
+      for (std::size_t loc = 0; loc < NUM_LOCATIONS; ++loc) {
+        rows_.at[loc * kLanes + lane] = prepared_rows_.at[loc * kLanes + from];
+      }
     }
     plans_[lane] = prepared_plan_[from];
     seeds_[lane] = prepared_seed_[from];
@@ -422,11 +615,29 @@ class LaneRuns {
     busy_ |= bit;
   }
 
+  // The positions of prepared lane `from` into the lane.
+  void take_tracked(std::size_t lane, std::size_t from) {
+    if constexpr (L::tracks_positions) {
+      for (std::size_t j = 0; j < kNotMissiles; ++j) {
+        tracked_.set(Tracked::element(j, lane), prepared_tracked_.at(Tracked::element(j, from)));
+      }
+    }
+  }
+
+  // Whether the passes move tracked positions: a constant false in a form
+  // that never tracks them, so that its code has no test of it.
+  bool tracking() const { return L::tracks_positions && tracking_; }
+
   // One placement attempt in every lane; a lane whose attempt is accepted
   // hands its seed on and takes the next one.
   void attempt() {
     blocks_.make();
-    shuffle(rows_, blocks_.words());
+    if (tracking()) {
+      track_pass(tracked_, blocks_.words());
+      rows_from_positions();
+    } else {
+      shuffle(rows_, blocks_.words());
+    }
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       ++attempts_[lane];
     }
@@ -472,9 +683,15 @@ class LaneRuns {
   std::array<std::int32_t, kLanes> attempts_{};
   // The lanes with a seed (bit lane).
   std::uint32_t busy_ = 0;
+  // Without more_upgrades, where the entries that are not missiles are
+  // always the same: whether the passes move tracked positions, where the
+  // form tracks them.
+  bool tracking_;
+  Tracked tracked_;
 
   Words prepared_;
   Rows prepared_rows_;
+  Tracked prepared_tracked_;
   std::array<CopyPlan, kLanes> prepared_plan_{};
   std::array<std::uint32_t, kLanes> prepared_seed_{};
   std::size_t prepared_count_ = 0;
