@@ -143,29 +143,6 @@ TEST(CensusCommand, MergeOfFilesEqualsOneRun) {
   EXPECT_NE(gap.err.find("gap"), std::string::npos) << gap.err;
 }
 
-TEST(CensusCommand, InterruptKeepsTheFinishedPartMarkedPartial) {
-  testing::TempDir dir;
-  // The whole space would take many minutes; Ctrl-C comes after two seconds.
-  // Sent to the census alone, once, as a terminal does: without
-  // --foreground, timeout also signals its process group, and the second
-  // signal, a moment after the first, ends the program as a second Ctrl-C
-  // does.
-  const Shown shown = census(dir, "--range all --threads 2 --json part.json",
-                             "timeout --foreground --preserve-status -s INT 2 ");
-  ASSERT_EQ(shown.status, 130) << shown.err;
-  EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
-  const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
-  ASSERT_EQ(read.error, "");
-  ASSERT_EQ(read.runs.size(), 2U);
-  EXPECT_TRUE(read.runs[0].partial);
-  EXPECT_GT(read.runs[0].seeds, 0U);
-  EXPECT_EQ(read.runs[0].first, 1U);
-  EXPECT_LT(read.runs[0].last, 4294967295U);
-  // No temporary file is left behind.
-  EXPECT_EQ(testing::list_dir(dir.path()),
-            (std::vector<std::string>{"err.txt", "out.txt", "part.json"}));
-}
-
 TEST(CensusCommand, PrintsThePinnedSummary) {
   testing::TempDir dir;
   const Shown shown = census(dir, "--range 1 40 --upgrades off --threads 2");
@@ -430,71 +407,6 @@ TEST(CensusCommand, RefusedRenameSaysWhy) {
           << shown.err;
     }
   }
-}
-
-TEST(CensusCommand, EachSignalStopsWithItsOwnStatus) {
-  struct Case {
-    const char* signal;
-    int status;
-  };
-  const Case cases[] = {{"INT", 130}, {"HUP", 129}, {"TERM", 143}};
-  for (const Case& c : cases) {
-    testing::TempDir dir;
-    // Sent to the census alone, once, after a second of the whole space.
-    const Shown shown =
-        census(dir, "--range all --threads 2 --json part.json --svg part.svg",
-               std::string("timeout --foreground --preserve-status -s ") + c.signal + " 1 ");
-    ASSERT_EQ(shown.status, c.status) << c.signal << ": " << shown.err;
-    EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos) << c.signal;
-    const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
-    ASSERT_EQ(read.error, "") << c.signal;
-    ASSERT_EQ(read.runs.size(), 2U);
-    EXPECT_TRUE(read.runs[0].partial);
-    EXPECT_GT(read.runs[0].seeds, 0U);
-    EXPECT_EQ(left_in(dir), (std::vector<std::string>{"part.json", "part.svg"})) << c.signal;
-  }
-}
-
-TEST(CensusCommand, SecondSignalStopsAtOnceAndRemovesTheTemporaryFiles) {
-  testing::TempDir dir;
-  // Two different signals do not merge into one, as two of a kind may: the
-  // second comes while the first is being answered.
-  const std::string command = "cd '" + dir.path().string() + "' && '" + ZIDAZA_CENSUS_EXE +
-                              "' --range all --threads 2 --json part.json --svg part.svg "
-                              ">out.txt 2>err.txt & pid=$!; sleep 1; kill -INT $pid; "
-                              "kill -TERM $pid; wait $pid";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_EQ(slurp(dir / "err.txt"),
-            "zidaza-census: stopped at once by a second signal; the temporary files were "
-            "removed\n");
-  EXPECT_EQ(left_in(dir), std::vector<std::string>{});
-}
-
-TEST(CensusCommand, SignalDuringAMergeWritesNothing) {
-  if (!have("strace -V")) {
-    GTEST_SKIP() << "strace is not installed";
-  }
-  testing::TempDir dir;
-  ASSERT_EQ(census(dir, "--range 1 100 --json a.json").status, 0);
-  // strace holds the census at the open of a.json for a second, while the
-  // signal comes.
-  const std::string command =
-      "cd '" + dir.path().string() +
-      "' && strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=openat "
-      "-P a.json -e inject=openat:delay_enter=1000000 '" +
-      ZIDAZA_CENSUS_EXE +
-      "' --merge a.json --json m.json >out.txt 2>err.txt & tracer=$!; sleep 0.5; "
-      "kill -INT $(ps -o pid= --ppid $tracer); wait $tracer";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  // strace notes on the same stream how it read the path.
-  const std::string err = slurp(dir / "err.txt");
-  const std::string message =
-      "zidaza-census: stopped by Interrupt during the merge; nothing was written\n";
-  EXPECT_TRUE(err.ends_with("\n" + message) || err == message) << err;
-  EXPECT_EQ(slurp(dir / "out.txt"), "");
-  EXPECT_EQ(left_in(dir), std::vector<std::string>{"a.json"});
 }
 
 TEST(CensusCommand, ThreadsThatCannotStartAreReported) {

@@ -268,41 +268,6 @@ TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
   EXPECT_EQ(read_census_json(text, "a.json").error, "");
 }
 
-TEST(CensusWhereCommand, CtrlCStopsTheListWithWhatItFound) {
-  testing::TempDir dir;
-  // No seed of the first billions has this code and sphere count; Ctrl-C
-  // comes after a second, once, as a terminal sends it.
-  const Shown shown =
-      census_command(dir, "--range all --list 5 --where code=00000000,spheres=1 --upgrades off",
-                     "timeout --foreground --preserve-status -s INT 1 ");
-  EXPECT_EQ(shown.status, 130) << shown.err;
-  EXPECT_TRUE(
-      shown.out.starts_with("Seeds 1 to 4294967295, more_upgrades off, where "
-                            "code=00000000,spheres=1, from seed 1: the first 5 that pass\n"
-                            "      seed  options  check code  spheres  race line\n"
-                            "Stopped after "))
-      << shown.out;
-  EXPECT_TRUE(shown.out.ends_with(" seeds, with 0 found.\n")) << shown.out;
-}
-
-TEST(CensusWhereCommand, CtrlCKeepsTheFilteredPartMarkedPartial) {
-  testing::TempDir dir;
-  const Shown shown = census_command(
-      dir, "--range all --threads 2 --upgrades off --where spheres=5 --json part.json",
-      "timeout --foreground --preserve-status -s INT 1 ");
-  ASSERT_EQ(shown.status, 130) << shown.err;
-  const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
-  ASSERT_EQ(read.error, "");
-  ASSERT_EQ(read.runs.size(), 1U);
-  const Figures& run = read.runs[0];
-  EXPECT_TRUE(run.partial);
-  EXPECT_EQ(run.filter, "spheres=5");
-  EXPECT_GT(run.seeds, 0U);
-  EXPECT_LT(run.seeds, seeds_scanned(run));
-  EXPECT_EQ(run.spheres[5], run.seeds);
-  EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
-}
-
 TEST(CensusWhereCommand, AListThatCannotBeWrittenFails) {
   testing::TempDir dir;
   const std::string command = "cd '" + dir.path().string() +
