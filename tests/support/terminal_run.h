@@ -12,13 +12,10 @@
 #include <functional>
 #include <string>
 
+#include "support/run_program.h"
 #include "support/shell_run.h"
 
 namespace zidaza::testing {
-
-// How long a test waits for a state of a program it started before it fails:
-// long enough for a loaded machine and for an emulator.
-inline constexpr std::chrono::minutes kStateDeadline{10};
 
 class TerminalRun {
  public:
