@@ -239,8 +239,10 @@ TEST(CensusSignals, SignalDuringAMergeWritesNothing) {
   // processor that long), the case is tried again with a longer hold.
   for (int hold = 2; hold <= 512; hold *= 4) {
     testing::TempDir dir;
-    ASSERT_EQ(testing::run_in_shell(dir.path(), census_line("--range 1 100 --json a.json")).status,
-              0);
+    ASSERT_EQ(
+        testing::run_in_shell(dir.path(), census_line("--range 1 100 --threads 2 --json a.json"))
+            .status,
+        0);
     fs::remove(dir / "out.txt");
     fs::remove(dir / "err.txt");
     TerminalRun tracer(dir.path(),

@@ -171,7 +171,7 @@ Shown census_command(const testing::TempDir& dir, const std::string& args,
 
 TEST(CensusWhereCommand, RefusesWhatCannotBeDone) {
   testing::TempDir dir;
-  ASSERT_EQ(census_command(dir, "--range 1 100 --json a.json").status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1 100 --threads 2 --json a.json").status, 0);
   struct Case {
     const char* args;
     const char* message;
@@ -206,24 +206,27 @@ TEST(CensusWhereCommand, RefusesWhatCannotBeDone) {
 TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
   testing::TempDir dir;
   const std::string where = " --where '0@g1, !9@4' --upgrades both";
-  ASSERT_EQ(census_command(dir, "--range 1 3000 --json whole.json" + where).status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1 3000 --threads 2 --json whole.json" + where).status, 0);
   ASSERT_EQ(census_command(dir, "--range 1 1234 --json a.json --threads 2" + where).status, 0);
   // A range where no seed passes still covers its part of the range.
   ASSERT_EQ(census_command(dir,
-                           "--range 1235 1236 --json none.json --where '0@g1,!9@4,0@0,"
+                           "--range 1235 1236 --threads 2 --json none.json --where '0@g1,!9@4,0@0,"
                            "0@1,0@2'")
                 .status,
             0);
-  const Shown none = census_command(dir, "--range 1235 1236 --where '0@g1,!9@4,0@0,0@1,0@2'");
+  const Shown none =
+      census_command(dir, "--range 1235 1236 --threads 2 --where '0@g1,!9@4,0@0,0@1,0@2'");
   EXPECT_NE(none.out.find(": 0 seeds"), std::string::npos) << none.out;
-  ASSERT_EQ(census_command(dir, "--range 1235 3000 --json b.json" + where).status, 0);
-  const Shown whole = census_command(dir, "--range 1 3000 --upgrades off --where '0@g1, !9@4'");
+  ASSERT_EQ(census_command(dir, "--range 1235 3000 --threads 2 --json b.json" + where).status, 0);
+  const Shown whole =
+      census_command(dir, "--range 1 3000 --threads 2 --upgrades off --where '0@g1, !9@4'");
   EXPECT_NE(whole.out.find("  where 0@g1,!9@4: "), std::string::npos) << whole.out;
   EXPECT_NE(whole.out.find(" of the 3,000 seeds of the range pass ("), std::string::npos);
   EXPECT_NE(slurp(dir / "whole.json").find("\"filter\": \"0@g1,!9@4\""), std::string::npos);
-  ASSERT_EQ(
-      census_command(dir, "--range 1 300 --svg where.svg --where 'spheres>=4,spheres<=4'").status,
-      0);
+  ASSERT_EQ(census_command(
+                dir, "--range 1 300 --threads 2 --svg where.svg --where 'spheres>=4,spheres<=4'")
+                .status,
+            0);
   EXPECT_NE(slurp(dir / "where.svg").find(" seeds where spheres&gt;=4,spheres&lt;=4</text>"),
             std::string::npos);
 
@@ -232,8 +235,10 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
   EXPECT_EQ(slurp(dir / "merged.json"), slurp(dir / "whole.json"));
 
   // Another filter, or none, does not add up with it.
-  ASSERT_EQ(census_command(dir, "--range 1235 3000 --json plain.json").status, 0);
-  ASSERT_EQ(census_command(dir, "--range 1235 3000 --json other.json --where 0@g1").status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1235 3000 --threads 2 --json plain.json").status, 0);
+  ASSERT_EQ(
+      census_command(dir, "--range 1235 3000 --threads 2 --json other.json --where 0@g1").status,
+      0);
   for (const char* other : {"plain.json", "other.json"}) {
     const Shown refused = census_command(dir, std::string("--merge a.json ") + other);
     EXPECT_EQ(refused.status, 1) << other;
@@ -244,8 +249,8 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
   EXPECT_EQ(mixed.status, 1);
   // Ranges in which no seed passes still meet.
   const std::string rare = " --upgrades off --where code=00000000";
-  ASSERT_EQ(census_command(dir, "--range 1 100 --json z1.json" + rare).status, 0);
-  ASSERT_EQ(census_command(dir, "--range 101 200 --json z2.json" + rare).status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1 100 --threads 2 --json z1.json" + rare).status, 0);
+  ASSERT_EQ(census_command(dir, "--range 101 200 --threads 2 --json z2.json" + rare).status, 0);
   const Shown empty = census_command(dir, "--merge z1.json z2.json");
   ASSERT_EQ(empty.status, 0) << empty.err;
   EXPECT_NE(empty.out.find("Seeds 1 to 200, more_upgrades off: 0 seeds\n  where code=00000000: 0 "
@@ -256,8 +261,10 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
 
 TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
   testing::TempDir dir;
-  ASSERT_EQ(census_command(dir, "--range 1 50 --upgrades off --json a.json --where 7@g2").status,
-            0);
+  ASSERT_EQ(
+      census_command(dir, "--range 1 50 --threads 2 --upgrades off --json a.json --where 7@g2")
+          .status,
+      0);
   const std::string text = slurp(dir / "a.json");
   for (const char* written : {"\"7@g02\"", "\"7@x\"", "\"\"", "7"}) {
     std::string changed = text;
@@ -272,7 +279,7 @@ TEST(CensusWhereCommand, AListThatCannotBeWrittenFails) {
   testing::TempDir dir;
   const std::string command = "cd '" + dir.path().string() +
                               "' && '" ZIDAZA_CENSUS_EXE
-                              "' --list 3 --range 1 1000 >/dev/full 2>err.txt";
+                              "' --list 3 --range 1 1000 --threads 2 >/dev/full 2>err.txt";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
@@ -283,8 +290,8 @@ TEST(CensusWhereCommand, AListThatCannotBeWrittenFails) {
 
 TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   testing::TempDir dir;
-  const Shown shown =
-      census_command(dir, "--list 4 --where 0@3 --range 1 6000 --from 5990 --upgrades on");
+  const Shown shown = census_command(
+      dir, "--list 4 --where 0@3 --range 1 6000 --threads 2 --from 5990 --upgrades on");
   ASSERT_EQ(shown.status, 0) << shown.err;
   std::string expected =
       "Seeds 1 to 6000, more_upgrades on, where 0@3, from seed 5990: the first 4 that pass\n"
@@ -306,7 +313,8 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   }
   EXPECT_EQ(shown.out, expected);
   // A range with fewer seeds that pass says so.
-  const Shown few = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --upgrades off");
+  const Shown few =
+      census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --threads 2 --upgrades off");
   ASSERT_EQ(few.status, 0) << few.err;
   EXPECT_NE(few.out.find("No other seed of the range passes: "), std::string::npos) << few.out;
 }
