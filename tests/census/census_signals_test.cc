@@ -59,6 +59,13 @@ std::function<bool(const std::string&)> done_before(const char* words) {
   return [words](const std::string& drawn) { return testing::count_before(drawn, words) > 0; };
 }
 
+// What `run` drew until it was ended now, for the message of a test that
+// gave up waiting for it.
+std::string drawn_until_killed(TerminalRun& run) {
+  run.send(SIGKILL);
+  return run.finish().err;
+}
+
 // The progress line of a census: "12.5% 1,234 of 8,589,934,590 placements".
 constexpr const char* kPlacements = " of ";
 // The progress line of a list: "1,234 seeds looked at, 0 found".
@@ -183,7 +190,7 @@ TEST(CensusSignals, EachSignalStopsEachRunWithItsOwnStatus) {
       TerminalRun run(dir.path(), census_line(c.args));
       ASSERT_EQ(run.error(), "") << where;
       ASSERT_TRUE(run.wait_until_drawn(done_before(c.progress)))
-          << where << "no progress with seeds done was drawn; drawn: " << run.finish().err;
+          << where << "no progress with seeds done was drawn; drawn: " << drawn_until_killed(run);
       ASSERT_TRUE(run.send(signal.number)) << where;
       const Shown shown = run.finish();
       EXPECT_EQ(shown.status, signal.status) << where << shown.err;
@@ -201,7 +208,7 @@ TEST(CensusSignals, SecondSignalStopsAtOnceAndRemovesTheTemporaryFiles) {
                   census_line("--range all --threads 2 --json part.json --svg part.svg"));
   ASSERT_EQ(run.error(), "");
   ASSERT_TRUE(run.wait_until_drawn(done_before(kPlacements)))
-      << "no progress with seeds done was drawn; drawn: " << run.finish().err;
+      << "no progress with seeds done was drawn; drawn: " << drawn_until_killed(run);
   // Both signals wait while the census is stopped, so that the second comes
   // while the first is being answered, however busy the machine is; two
   // different signals do not merge into one, as two of a kind may.
