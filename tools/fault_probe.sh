@@ -322,7 +322,10 @@ if [ -x "$CZ" ]; then
     echo "t=\$(mktemp); script -qfec 'exec $CZ $2' \$t >/dev/null & term=\$!
       until_true \"grep -aEq '[1-9][0-9,]* (of|seeds looked at)' \$t\"
       until_true '[ -n \"\$(child_of \$term)\" ]'; pid=\$(child_of \$term)
-      for s in $1; do kill -\$s \$pid; done; wait \$term; s=\$?
+      for s in $1; do kill -\$s \$pid; done
+      # script(1) stops itself when the census is stopped; it is continued
+      # until the census has ended.
+      until_true \"kill -CONT \$term 2>/dev/null; gone \$pid\"; wait \$term; s=\$?
       tr '\\r' '\\n' <\$t | sed -E 's/^.*(left|found)   //; s/^.\\[K//' |
         grep -avE '^(Script (started|done)|\$)'; rm -f \$t; exit \$s"
   }
