@@ -18,6 +18,23 @@ img() { head -c "$1" /dev/urandom >zq.nes; }
 # A previous good image of seed 7 under zqr.nes, mode 604.
 previous() { "$Z" 7 >/dev/null && chmod 604 zqr.nes; }
 cases=0
+# Polls, every 10 ms for up to 10 minutes, until the shell text $1 holds;
+# false, with a note on standard error, when it never does. The cases that
+# act on a running program wait so for the state they need, never a fixed
+# time.
+until_true() {
+  local tries=0
+  until eval "$1"; do
+    tries=$((tries + 1))
+    [ $tries -lt 60000 ] || { echo "not so within 10 minutes: $1" >&2; return 1; }
+    sleep 0.01
+  done
+}
+# The child of process $1 (a tracer's tracee, say), once it has one.
+child_of() { tr -d ' ' <"/proc/$1/task/$1/children" 2>/dev/null; }
+# True once process $1 has ended (a zombie counts as ended).
+gone() { ! [ -e "/proc/$1" ] || [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+export -f until_true child_of gone
 
 run() { # name, setup (shell text), command...
   local name=$1 setup=$2 d before after status
@@ -138,15 +155,11 @@ done
 # Killed while held by strace at the write of the image, or at the rename.
 for at in write rename; do
   run "previous zqr.nes, killed at the $at" 'img 131088; previous' bash -c "
-    strace -o /dev/null -e trace=$at -e inject=$at:delay_enter=60s $Z 42 & tracer=\$!
-    for try in \$(seq 1000); do
-      ls zqr.nes.zidaza-*.tmp >/dev/null 2>&1 &&
-        { [ $at = write ] || [ \$(stat -c %s zqr.nes.zidaza-*.tmp) = 131088 ]; } && break
-      sleep 0.01
-    done
+    strace -o /dev/null -e trace=$at -e inject=$at:delay_enter=600s $Z 42 & tracer=\$!
+    until_true 'ls zqr.nes.zidaza-*.tmp >/dev/null 2>&1 &&
+      { [ $at = write ] || [ \$(stat -c %s zqr.nes.zidaza-*.tmp) = 131088 ]; }'
     pid=\$(ls zqr.nes.zidaza-*.tmp 2>/dev/null | sed 's/.*zidaza-\\([0-9]*\\)-.*/\\1/')
-    [ -n \"\$pid\" ] || echo 'no temporary file within 10 s'
-    kill -KILL \$pid \$tracer; wait; sleep 0.1; echo killed \${pid:-the tracer}"
+    kill -KILL \$pid \$tracer; wait; until_true \"gone \$pid\"; echo killed \${pid:-the tracer}"
 done
 run "20 rounds of 4 good and 4 failing runs at once" 'img 131088' bash -c "
   for round in \$(seq 20); do
@@ -190,9 +203,12 @@ run "overlong and lone bytes" 'img 131088' "$Z" $'\xc0\xaf' $'\x80' $'7\xc3'
 # changed, by the probe's own append).
 run "zq.nes a FIFO with no writer" 'mkfifo zq.nes' timeout 10 "$Z" 42
 run "zq.nes -> /dev/urandom" 'ln -s /dev/urandom zq.nes' timeout 10 "$Z" 42
+# The byte is appended once strace's trace shows the read begun; the read is
+# held for a minute, far longer than the append takes.
 run "zq.nes grows while it is read" 'img 131088' bash -c "
-  strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -P \"\$PWD/zq.nes\" -e trace=read \
-    -e inject=read:delay_enter=2s:when=1 $Z 42 & pid=\$!; sleep 1; printf B >>zq.nes; wait \$pid"
+  t=\$(mktemp); strace -o \$t -qq -E ASAN_OPTIONS=detect_leaks=0 -P \"\$PWD/zq.nes\" -e trace=read \
+    -e inject=read:delay_enter=60s:when=1 $Z 42 & pid=\$!
+  until_true \"grep -q '^read(' \$t\"; printf B >>zq.nes; wait \$pid; s=\$?; rm -f \$t; exit \$s"
 # Outputs that are no place for a file, or where the rename is refused.
 LOOP='img 131088; L=$(losetup -f --show zq.nes) && echo "$L" >../loop.$$ && ln -s "$L"'
 unloop() { echo "$1; s=\$?; losetup -d \$(cat ../loop.*); rm -f ../loop.*; exit \$s"; }
@@ -213,9 +229,11 @@ run "100 temporary names taken, previous zqr.nes" 'img 131088; previous; ln zqr.
 for at in ftruncate write; do
   run "written in place, killed at the $at" \
     'img 131088; head -c 200000 /dev/zero >zqr.nes; chown 65534:65534 zqr.nes' bash -c "
-    ${NOBODY[*]} strace -f -o /dev/null -P \"\$PWD/zqr.nes\" -e trace=$at \
-      -e inject=$at:delay_enter=60s $Z 42 & tracer=\$!
-    sleep 1; pkill -KILL -P \$tracer; kill -KILL \$tracer; wait; sleep 0.1
+    t=\$(mktemp); chown 65534 \$t
+    ${NOBODY[*]} strace -f -o \$t -P \"\$PWD/zqr.nes\" -e trace=$at \
+      -e inject=$at:delay_enter=600s $Z 42 & tracer=\$!
+    until_true \"grep -q '$at(' \$t\"; pid=\$(child_of \$tracer)
+    kill -KILL \$pid \$tracer; wait; until_true \"gone \$pid\"; rm -f \$t
     if cmp -s zqr.nes <(head -c 200000 /dev/zero); then echo 'zqr.nes: the previous file, whole'
     else echo \"zqr.nes: \$(stat -c %s zqr.nes) bytes\"; fi"
 done
@@ -353,17 +371,41 @@ if [ -x "$CZ" ]; then
   run "census: rename refused (EPERM)" ':' \
     strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=rename \
     -e inject=rename:error=EPERM "$CZ" --range 1 100 --json c.json
+  # The census draws its progress only on a terminal: script(1) gives it
+  # one, whose output is kept in a file outside the case's directory and
+  # shown, but for the progress, as standard output; the signals are sent to the census alone once the
+  # progress shows seeds done (a count above 0 before " of " on a census's
+  # line, before " seeds looked at" on a list's).
+  stopped() { # the signals (as for kill, several are sent at once), census words
+    echo "t=\$(mktemp); script -qfec 'exec $CZ $2' \$t >/dev/null & term=\$!
+      until_true \"grep -aEq '[1-9][0-9,]* (of|seeds looked at)' \$t\"
+      until_true '[ -n \"\$(child_of \$term)\" ]'; pid=\$(child_of \$term)
+      for s in $1; do kill -\$s \$pid; done
+      # script(1) stops itself when the census is stopped; it is continued
+      # until the census has ended.
+      until_true \"kill -CONT \$term 2>/dev/null; gone \$pid\"; wait \$term; s=\$?
+      tr '\\r' '\\n' <\$t | sed -E 's/^.*(left|found)   //; s/^.\\[K//' |
+        grep -avE '^(Script (started|done)|\$)'; rm -f \$t; exit \$s"
+  }
   for signal in INT TERM HUP; do
-    run "census: SIG$signal after 1 s" ':' \
-      timeout --foreground --preserve-status -s $signal 1 "$CZ" --range all --json p.json
+    run "census: SIG$signal once seeds are done" ':' \
+      bash -c "$(stopped $signal '--range all --threads 2 --json p.json')"
+    run "census --where code=00000000: SIG$signal once seeds are looked at" ':' \
+      bash -c "$(stopped $signal '--range all --threads 2 --where code=00000000 --json p.json')"
+    run "census --list: SIG$signal once seeds are looked at" ':' \
+      bash -c "$(stopped $signal '--range all --threads 2 --list 5 --where code=00000000')"
   done
-  run "census: SIGINT, then SIGTERM at once" ':' bash -c "
-    $CZ --range all --json p.json --svg p.svg & pid=\$!
-    sleep 1; kill -INT \$pid; kill -TERM \$pid; wait \$pid"
+  # Both signals come while the census is stopped, so the second is
+  # answered as a second, however busy the machine.
+  run "census: SIGINT, then SIGTERM at once" ':' \
+    bash -c "$(stopped 'STOP INT TERM CONT' '--range all --threads 2 --json p.json --svg p.svg')"
+  # Held by strace at the open of a.json until the signal is sent (the trace
+  # shows the call begun), for ten seconds.
   run "census: SIGINT during --merge (held by strace)" 'cfile' bash -c "
-    strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=openat -P a.json \
-      -e inject=openat:delay_enter=1000000 $CZ --merge a.json --json m.json & tracer=\$!
-    sleep 0.5; kill -INT \$(ps -o pid= --ppid \$tracer); wait \$tracer"
+    t=\$(mktemp); strace -o \$t -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=openat -P a.json \
+      -e inject=openat:delay_enter=10s $CZ --merge a.json --json m.json & tracer=\$!
+    until_true \"grep -q 'a.json' \$t\"; kill -INT \$(child_of \$tracer); wait \$tracer; s=\$?
+    rm -f \$t; exit \$s"
 fi
 # The conditions of the table of promises (docs/reliability.md) that the
 # cases above do not try: a full tmpfs mounted and unmounted inside the

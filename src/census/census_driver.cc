@@ -246,8 +246,10 @@ core::ExitStatus run(std::span<char*> args) {
     runs = std::move(result.runs);
   }
   const int signal = stop_signal();
+  // A filtered run's seeds are those that passed, possibly none of the many
+  // it looked at: whether any seed was done is told by the range covered.
   const bool none_done =
-      std::all_of(runs.begin(), runs.end(), [](const Figures& f) { return f.seeds == 0; });
+      std::all_of(runs.begin(), runs.end(), [](const Figures& f) { return seeds_scanned(f) == 0; });
   if (signal != 0 && (options.action == Action::merge || none_done)) {
     // Stopped with no figures worth keeping: a merge is whole or nothing.
     return fail(

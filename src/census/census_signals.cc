@@ -20,14 +20,15 @@ struct Slot {
 };
 
 std::array<Slot, kTemporarySlots> g_slots;
-volatile sig_atomic_t g_signal = 0;
+// Taken by one exchange, so that of two signals that reach two threads at
+// the same moment one is the first and the other the second.
+std::atomic<int> g_signal{0};
 
 constexpr char kAtOnce[] =
     "zidaza-census: stopped at once by a second signal; the temporary files were removed\n";
 
 extern "C" void on_stop_signal(int signal) {
-  if (g_signal == 0) {
-    g_signal = signal;
+  if (int none = 0; g_signal.compare_exchange_strong(none, signal)) {
     return;
   }
   // Only async-signal-safe calls from here: unlink, write and _exit.
@@ -44,7 +45,7 @@ extern "C" void on_stop_signal(int signal) {
 }  // namespace
 
 void catch_stop_signals() {
-  static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
@@ -62,7 +63,7 @@ void catch_stop_signals() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-int stop_signal() { return g_signal; }
+int stop_signal() { return g_signal.load(); }
 
 int remember_temporary(const std::filesystem::path& path) {
   const std::string& name = path.native();

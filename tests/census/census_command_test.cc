@@ -128,45 +128,22 @@ TEST(CensusCommand, InvalidArgumentsFailClearly) {
 
 TEST(CensusCommand, MergeOfFilesEqualsOneRun) {
   testing::TempDir dir;
-  ASSERT_EQ(census(dir, "--range 1 3000 --json whole.json --svg whole.svg").status, 0);
+  ASSERT_EQ(census(dir, "--range 1 3000 --threads 1 --json whole.json --svg whole.svg").status, 0);
   ASSERT_EQ(census(dir, "--range 1 1234 --json a.json --threads 2").status, 0);
-  ASSERT_EQ(census(dir, "--range 1235 3000 --json b.json --upgrades both").status, 0);
+  ASSERT_EQ(census(dir, "--range 1235 3000 --threads 2 --json b.json --upgrades both").status, 0);
   const Shown merged = census(dir, "--merge b.json a.json --json merged.json");
   ASSERT_EQ(merged.status, 0) << merged.err;
   EXPECT_EQ(slurp(dir / "merged.json"), slurp(dir / "whole.json"));
   EXPECT_NE(slurp(dir / "whole.svg").find("</svg>"), std::string::npos);
   // Ranges that overlap or leave a gap do not merge.
-  ASSERT_EQ(census(dir, "--range 1000 2000 --json c.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1000 2000 --threads 2 --json c.json").status, 0);
   const Shown overlap = census(dir, "--merge a.json c.json");
   EXPECT_EQ(overlap.status, 1);
   EXPECT_NE(overlap.err.find("overlap"), std::string::npos) << overlap.err;
-  ASSERT_EQ(census(dir, "--range 1300 2000 --json d.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1300 2000 --threads 2 --json d.json").status, 0);
   const Shown gap = census(dir, "--merge a.json d.json");
   EXPECT_EQ(gap.status, 1);
   EXPECT_NE(gap.err.find("gap"), std::string::npos) << gap.err;
-}
-
-TEST(CensusCommand, InterruptKeepsTheFinishedPartMarkedPartial) {
-  testing::TempDir dir;
-  // The whole space would take many minutes; Ctrl-C comes after two seconds.
-  // Sent to the census alone, once, as a terminal does: without
-  // --foreground, timeout also signals its process group, and the second
-  // signal, a moment after the first, ends the program as a second Ctrl-C
-  // does.
-  const Shown shown = census(dir, "--range all --threads 2 --json part.json",
-                             "timeout --foreground --preserve-status -s INT 2 ");
-  ASSERT_EQ(shown.status, 130) << shown.err;
-  EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
-  const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
-  ASSERT_EQ(read.error, "");
-  ASSERT_EQ(read.runs.size(), 2U);
-  EXPECT_TRUE(read.runs[0].partial);
-  EXPECT_GT(read.runs[0].seeds, 0U);
-  EXPECT_EQ(read.runs[0].first, 1U);
-  EXPECT_LT(read.runs[0].last, 4294967295U);
-  // No temporary file is left behind.
-  EXPECT_EQ(testing::list_dir(dir.path()),
-            (std::vector<std::string>{"err.txt", "out.txt", "part.json"}));
 }
 
 TEST(CensusCommand, PrintsThePinnedSummary) {
@@ -216,7 +193,7 @@ TEST(CensusCommand, UsageVersionAndTheWholeSpace) {
   EXPECT_EQ(version.out.back(), '\n');
   EXPECT_EQ(version.err, "");
   // Ten-digit seeds, up to the last one.
-  const Shown top = census(dir, "--range 4294967290 4294967295 --upgrades on");
+  const Shown top = census(dir, "--range 4294967290 4294967295 --threads 2 --upgrades on");
   EXPECT_EQ(top.status, 0) << top.err;
   EXPECT_EQ(top.out.rfind("Seeds 4294967290 to 4294967295, more_upgrades on: 6 seeds\n", 0), 0U)
       << top.out;
@@ -227,12 +204,12 @@ TEST(CensusCommand, TieAtTheMostIsTheLowestSeedInARunAndInAMerge) {
   testing::TempDir dir;
   // Seeds 3 and 4 both take 20 attempts without upgrades.
   const char* most = "most 20 (seed 3)";
-  const Shown single = census(dir, "--range 3 4 --upgrades off");
+  const Shown single = census(dir, "--range 3 4 --threads 2 --upgrades off");
   ASSERT_EQ(single.status, 0) << single.err;
   EXPECT_NE(single.out.find(most), std::string::npos) << single.out;
-  ASSERT_EQ(census(dir, "--range 3 3 --upgrades off --json a.json").status, 0);
-  ASSERT_EQ(census(dir, "--range 4 4 --upgrades off --json b.json").status, 0);
-  EXPECT_NE(census(dir, "--range 4 4 --upgrades off").out.find("most 20 (seed 4)"),
+  ASSERT_EQ(census(dir, "--range 3 3 --threads 2 --upgrades off --json a.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 4 4 --threads 2 --upgrades off --json b.json").status, 0);
+  EXPECT_NE(census(dir, "--range 4 4 --threads 2 --upgrades off").out.find("most 20 (seed 4)"),
             std::string::npos);
   for (const char* args : {"--merge a.json b.json", "--merge b.json a.json"}) {
     const Shown merged = census(dir, args);
@@ -253,11 +230,11 @@ void mark_partial(const std::filesystem::path& path) {
 
 TEST(CensusCommand, MergeThatCoversThePartialRunIsComplete) {
   testing::TempDir dir;
-  ASSERT_EQ(census(dir, "--range 1 3000 --json whole.json").status, 0);
-  ASSERT_EQ(census(dir, "--range 1 1000 --json part.json").status, 0);
-  ASSERT_EQ(census(dir, "--range 1001 3000 --json rest.json").status, 0);
-  ASSERT_EQ(census(dir, "--range 1 1000 --json first.json").status, 0);
-  ASSERT_EQ(census(dir, "--range 1001 3000 --json last.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1 3000 --threads 2 --json whole.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1 1000 --threads 2 --json part.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1001 3000 --threads 2 --json rest.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1 1000 --threads 2 --json first.json").status, 0);
+  ASSERT_EQ(census(dir, "--range 1001 3000 --threads 2 --json last.json").status, 0);
   mark_partial(dir / "part.json");
   mark_partial(dir / "last.json");
   // Stopped after seed 1000, then continued from seed 1001 to the end.
@@ -393,7 +370,7 @@ TEST(CensusCommand, RefusalsAndWriteFailuresLeaveNothingBehind) {
        {"a.json"}},
       {"file size limit",
        ":",
-       "--range 1 20 --json c.json --svg c.svg",
+       "--range 1 20 --threads 2 --json c.json --svg c.svg",
        "trap '' XFSZ; exec prlimit --fsize=100 ",
        "zidaza-census: cannot write c.json: File too large\n",
        {}},
@@ -430,10 +407,10 @@ TEST(CensusCommand, StandardOutputThatCannotBeWrittenFails) {
     const char* before = "";
   };
   const Case cases[] = {
-      {"--range 1 20 --json c.json", ">full 2>err.txt",
+      {"--range 1 20 --threads 2 --json c.json", ">full 2>err.txt",
        "zidaza-census: cannot write the summary to standard output: No space left on device (the "
        "files were written)\n"},
-      {"--range 1 20", ">full 2>err.txt",
+      {"--range 1 20 --threads 2", ">full 2>err.txt",
        "zidaza-census: cannot write the summary to standard output: No space left on device\n"},
       {"--help", ">full 2>err.txt",
        "zidaza-census: cannot write to standard output: No space left on device\n"},
@@ -441,7 +418,7 @@ TEST(CensusCommand, StandardOutputThatCannotBeWrittenFails) {
        "zidaza-census: cannot write to standard output: No space left on device\n"},
       {"--version", ">&- 2>err.txt",
        "zidaza-census: cannot write to standard output: Bad file descriptor\n"},
-      {"--range 1 20 --json c.json", "2>err.txt | true",
+      {"--range 1 20 --threads 2 --json c.json", "2>err.txt | true",
        "zidaza-census: cannot write the summary to standard output: Broken pipe (the files were "
        "written)\n"},
       {"--range 1 20", reader_gone,
@@ -498,7 +475,7 @@ TEST(CensusCommand, RefusedRenameSaysWhy) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     const Shown shown = census(
-        dir, "--range 1 20 --json c.json",
+        dir, "--range 1 20 --threads 2 --json c.json",
         std::string("exec strace -o /dev/null -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=") +
             c.refused + " -e inject=" + c.refused + ":error=EPERM ");
     EXPECT_EQ(shown.status, 1) << c.refused;
@@ -510,45 +487,6 @@ TEST(CensusCommand, RefusedRenameSaysWhy) {
           << shown.err;
     }
   }
-}
-
-TEST(CensusCommand, EachSignalStopsWithItsOwnStatus) {
-  struct Case {
-    const char* signal;
-    int status;
-  };
-  const Case cases[] = {{"INT", 130}, {"HUP", 129}, {"TERM", 143}};
-  for (const Case& c : cases) {
-    testing::TempDir dir;
-    // Sent to the census alone, once, after a second of the whole space.
-    const Shown shown =
-        census(dir, "--range all --threads 2 --json part.json --svg part.svg",
-               std::string("timeout --foreground --preserve-status -s ") + c.signal + " 1 ");
-    ASSERT_EQ(shown.status, c.status) << c.signal << ": " << shown.err;
-    EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos) << c.signal;
-    const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
-    ASSERT_EQ(read.error, "") << c.signal;
-    ASSERT_EQ(read.runs.size(), 2U);
-    EXPECT_TRUE(read.runs[0].partial);
-    EXPECT_GT(read.runs[0].seeds, 0U);
-    EXPECT_EQ(left_in(dir), (std::vector<std::string>{"part.json", "part.svg"})) << c.signal;
-  }
-}
-
-TEST(CensusCommand, SecondSignalStopsAtOnceAndRemovesTheTemporaryFiles) {
-  testing::TempDir dir;
-  // Two different signals do not merge into one, as two of a kind may: the
-  // second comes while the first is being answered.
-  const std::string command = "cd '" + dir.path().string() + "' && '" + ZIDAZA_CENSUS_EXE +
-                              "' --range all --threads 2 --json part.json --svg part.svg "
-                              ">out.txt 2>err.txt & pid=$!; sleep 1; kill -INT $pid; "
-                              "kill -TERM $pid; wait $pid";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_EQ(slurp(dir / "err.txt"),
-            "zidaza-census: stopped at once by a second signal; the temporary files were "
-            "removed\n");
-  EXPECT_EQ(left_in(dir), std::vector<std::string>{});
 }
 
 // The census and --list start their threads in one place, and a thread that

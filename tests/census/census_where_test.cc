@@ -210,7 +210,7 @@ Shown census_command(const testing::TempDir& dir, const std::string& args,
 
 TEST(CensusWhereCommand, RefusesWhatCannotBeDone) {
   testing::TempDir dir;
-  ASSERT_EQ(census_command(dir, "--range 1 100 --json a.json").status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1 100 --threads 2 --json a.json").status, 0);
   struct Case {
     const char* args;
     const char* message;
@@ -247,24 +247,27 @@ TEST(CensusWhereCommand, RefusesWhatCannotBeDone) {
 TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
   testing::TempDir dir;
   const std::string where = " --where '0@g1, !9@4' --upgrades both";
-  ASSERT_EQ(census_command(dir, "--range 1 3000 --json whole.json" + where).status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1 3000 --threads 2 --json whole.json" + where).status, 0);
   ASSERT_EQ(census_command(dir, "--range 1 1234 --json a.json --threads 2" + where).status, 0);
   // A range where no seed passes still covers its part of the range.
   ASSERT_EQ(census_command(dir,
-                           "--range 1235 1236 --json none.json --where '0@g1,!9@4,0@0,"
+                           "--range 1235 1236 --threads 2 --json none.json --where '0@g1,!9@4,0@0,"
                            "0@1,0@2'")
                 .status,
             0);
-  const Shown none = census_command(dir, "--range 1235 1236 --where '0@g1,!9@4,0@0,0@1,0@2'");
+  const Shown none =
+      census_command(dir, "--range 1235 1236 --threads 2 --where '0@g1,!9@4,0@0,0@1,0@2'");
   EXPECT_NE(none.out.find(": 0 seeds"), std::string::npos) << none.out;
-  ASSERT_EQ(census_command(dir, "--range 1235 3000 --json b.json" + where).status, 0);
-  const Shown whole = census_command(dir, "--range 1 3000 --upgrades off --where '0@g1, !9@4'");
+  ASSERT_EQ(census_command(dir, "--range 1235 3000 --threads 2 --json b.json" + where).status, 0);
+  const Shown whole =
+      census_command(dir, "--range 1 3000 --threads 2 --upgrades off --where '0@g1, !9@4'");
   EXPECT_NE(whole.out.find("  where 0@g1,!9@4: "), std::string::npos) << whole.out;
   EXPECT_NE(whole.out.find(" of the 3,000 seeds of the range pass ("), std::string::npos);
   EXPECT_NE(slurp(dir / "whole.json").find("\"filter\": \"0@g1,!9@4\""), std::string::npos);
-  ASSERT_EQ(
-      census_command(dir, "--range 1 300 --svg where.svg --where 'spheres>=4,spheres<=4'").status,
-      0);
+  ASSERT_EQ(census_command(
+                dir, "--range 1 300 --threads 2 --svg where.svg --where 'spheres>=4,spheres<=4'")
+                .status,
+            0);
   EXPECT_NE(slurp(dir / "where.svg").find(" seeds where spheres&gt;=4,spheres&lt;=4</text>"),
             std::string::npos);
 
@@ -273,8 +276,10 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
   EXPECT_EQ(slurp(dir / "merged.json"), slurp(dir / "whole.json"));
 
   // Another filter, or none, does not add up with it.
-  ASSERT_EQ(census_command(dir, "--range 1235 3000 --json plain.json").status, 0);
-  ASSERT_EQ(census_command(dir, "--range 1235 3000 --json other.json --where 0@g1").status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1235 3000 --threads 2 --json plain.json").status, 0);
+  ASSERT_EQ(
+      census_command(dir, "--range 1235 3000 --threads 2 --json other.json --where 0@g1").status,
+      0);
   for (const char* other : {"plain.json", "other.json"}) {
     const Shown refused = census_command(dir, std::string("--merge a.json ") + other);
     EXPECT_EQ(refused.status, 1) << other;
@@ -285,8 +290,8 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
   EXPECT_EQ(mixed.status, 1);
   // Ranges in which no seed passes still meet.
   const std::string rare = " --upgrades off --where code=00000000";
-  ASSERT_EQ(census_command(dir, "--range 1 100 --json z1.json" + rare).status, 0);
-  ASSERT_EQ(census_command(dir, "--range 101 200 --json z2.json" + rare).status, 0);
+  ASSERT_EQ(census_command(dir, "--range 1 100 --threads 2 --json z1.json" + rare).status, 0);
+  ASSERT_EQ(census_command(dir, "--range 101 200 --threads 2 --json z2.json" + rare).status, 0);
   const Shown empty = census_command(dir, "--merge z1.json z2.json");
   ASSERT_EQ(empty.status, 0) << empty.err;
   EXPECT_NE(empty.out.find("Seeds 1 to 200, more_upgrades off: 0 seeds\n  where code=00000000: 0 "
@@ -304,7 +309,7 @@ TEST(CensusWhereCommand, SummaryGivesTheShareThatPassesIn100) {
     passing += single_run(seed, MoreUpgrades::off).placement[3] == 0 ? 1U : 0U;
   }
   ASSERT_GT(passing, 30U);
-  const Shown shown = census_command(dir, "--range 1 3000 --upgrades off --where 0@3");
+  const Shown shown = census_command(dir, "--range 1 3000 --threads 2 --upgrades off --where 0@3");
   ASSERT_EQ(shown.status, 0) << shown.err;
   char line[200];
   std::snprintf(line, sizeof line,
@@ -317,8 +322,10 @@ TEST(CensusWhereCommand, SummaryGivesTheShareThatPassesIn100) {
 
 TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
   testing::TempDir dir;
-  ASSERT_EQ(census_command(dir, "--range 1 50 --upgrades off --json a.json --where 7@g2").status,
-            0);
+  ASSERT_EQ(
+      census_command(dir, "--range 1 50 --threads 2 --upgrades off --json a.json --where 7@g2")
+          .status,
+      0);
   const std::string text = slurp(dir / "a.json");
   for (const char* written : {"\"7@g02\"", "\"7@x\"", "\"\"", "7"}) {
     std::string changed = text;
@@ -329,46 +336,11 @@ TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
   EXPECT_EQ(read_census_json(text, "a.json").error, "");
 }
 
-TEST(CensusWhereCommand, CtrlCStopsTheListWithWhatItFound) {
-  testing::TempDir dir;
-  // No seed of the first billions has this code and sphere count; Ctrl-C
-  // comes after a second, once, as a terminal sends it.
-  const Shown shown =
-      census_command(dir, "--range all --list 5 --where code=00000000,spheres=1 --upgrades off",
-                     "timeout --foreground --preserve-status -s INT 1 ");
-  EXPECT_EQ(shown.status, 130) << shown.err;
-  EXPECT_TRUE(
-      shown.out.starts_with("Seeds 1 to 4294967295, more_upgrades off, where "
-                            "code=00000000,spheres=1, from seed 1: the first 5 that pass\n"
-                            "      seed  options  check code  spheres  race line\n"
-                            "Stopped after "))
-      << shown.out;
-  EXPECT_NE(shown.out.find(" seeds, with 0 found.\n"), std::string::npos) << shown.out;
-}
-
-TEST(CensusWhereCommand, CtrlCKeepsTheFilteredPartMarkedPartial) {
-  testing::TempDir dir;
-  const Shown shown = census_command(
-      dir, "--range all --threads 2 --upgrades off --where spheres=5 --json part.json",
-      "timeout --foreground --preserve-status -s INT 1 ");
-  ASSERT_EQ(shown.status, 130) << shown.err;
-  const ReadRuns read = read_census_json(slurp(dir / "part.json"), "part.json");
-  ASSERT_EQ(read.error, "");
-  ASSERT_EQ(read.runs.size(), 1U);
-  const Figures& run = read.runs[0];
-  EXPECT_TRUE(run.partial);
-  EXPECT_EQ(run.filter, "spheres=5");
-  EXPECT_GT(run.seeds, 0U);
-  EXPECT_LT(run.seeds, seeds_scanned(run));
-  EXPECT_EQ(run.spheres[5], run.seeds);
-  EXPECT_NE(shown.out.find("PARTIAL"), std::string::npos);
-}
-
 TEST(CensusWhereCommand, AListThatCannotBeWrittenFails) {
   testing::TempDir dir;
   const std::string command = "cd '" + dir.path().string() +
                               "' && '" ZIDAZA_CENSUS_EXE
-                              "' --list 3 --range 1 1000 >/dev/full 2>err.txt";
+                              "' --list 3 --range 1 1000 --threads 2 >/dev/full 2>err.txt";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
@@ -409,8 +381,8 @@ TEST(CensusWhereCommand, ListShowsItsProgressOnATerminal) {
 
 TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   testing::TempDir dir;
-  const Shown shown =
-      census_command(dir, "--list 4 --where 0@3 --range 1 6000 --from 5990 --upgrades on");
+  const Shown shown = census_command(
+      dir, "--list 4 --where 0@3 --range 1 6000 --threads 2 --from 5990 --upgrades on");
   ASSERT_EQ(shown.status, 0) << shown.err;
   std::string expected =
       "Seeds 1 to 6000, more_upgrades on, where 0@3, from seed 5990: the first 4 that pass\n"
@@ -432,7 +404,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   }
   EXPECT_EQ(shown.out, expected + "Placed by the bulk engine's " + expected_form() + " form.\n");
   // From the last seed of the range, on from its first.
-  const Shown last = census_command(dir, "--list 1 --range 1 6000 --from 6000 --upgrades on");
+  const Shown last = census_command(dir, "--list 1 --range 1 6000 --threads 2 --from 6000 --upgrades on");
   ASSERT_EQ(last.status, 0) << last.err;
   EXPECT_TRUE(last.out.starts_with(
       "Seeds 1 to 6000, more_upgrades on, every seed, from seed 6000: the first 1 that pass\n"
@@ -442,7 +414,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   const std::string form_line = "Placed by the bulk engine's " + expected_form() + " form.\n";
   // A range with fewer seeds that pass says so, in words that fit none too:
   // key item 0 stands at one location only.
-  const Shown none = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --upgrades off");
+  const Shown none = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --threads 2 --upgrades off");
   ASSERT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(
       none.out.ends_with("\n      seed  options  check code  spheres  race line\n"
@@ -455,7 +427,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   }
   ASSERT_GT(passing, 0);
   ASSERT_LT(passing, 1000);
-  const Shown few = census_command(dir, "--list 1000 --where 0@3 --range 1 300 --upgrades off");
+  const Shown few = census_command(dir, "--list 1000 --where 0@3 --range 1 300 --threads 2 --upgrades off");
   ASSERT_EQ(few.status, 0) << few.err;
   EXPECT_TRUE(few.out.ends_with("\nNo other seed of the range passes: " + std::to_string(passing) +
                                 " of its 300 seeds do.\n" + form_line))

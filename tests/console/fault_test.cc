@@ -601,8 +601,14 @@ TEST_F(Faults, AFifoIsWrittenAsItIs) {
   });
   // The program opens the FIFO without waiting for a reader, so the reader
   // must be waiting in its open first.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
+  const auto deadline = std::chrono::steady_clock::now() + kStateDeadline;
+  for (bool waiting = false; !waiting;) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Opened by a writer, the reader ends and can be joined.
+      std::ofstream(dir_ / "zqr.nes", std::ios::binary).close();
+      reader.join();
+      FAIL() << "the reader never waited in its open of the FIFO";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::ifstream in("/proc/self/task/" + std::to_string(reader_id.load()) + "/syscall");
     long number = -1;
@@ -783,7 +789,7 @@ TEST_F(Faults, GoodAndFailingRunsAtOnceNeverLoseTheImage) {
 // Waits until the process `pid` has ended (a zombie or gone).
 void wait_until_gone(pid_t pid) {
   const fs::path stat = "/proc/" + std::to_string(pid) + "/stat";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kStateDeadline;
   while (std::chrono::steady_clock::now() < deadline) {
     std::ifstream in(stat);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -835,7 +841,7 @@ TEST_P(Kill, AtAnyMomentLeavesThePreviousFileOrTheWholeImage) {
   // Wait until the program holds its temporary file, written as far as the
   // case asks.
   std::string temporary;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + kStateDeadline;
   while (temporary.empty() && std::chrono::steady_clock::now() < deadline && !has_finished(run)) {
     for (const std::string& name : temporary_files(dir_.path())) {
       std::error_code error;
@@ -1022,7 +1028,7 @@ TEST_P(InPlaceKill, NeverLeavesTheNewImageBeforeThePreviousFilesTail) {
   // Held once /proc shows the program in the call on zqr.nes.
   pid_t program = 0;
   bool reached = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + kStateDeadline;
   while (!reached && std::chrono::steady_clock::now() < deadline && !has_finished(run)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     program = child_of(run.pid);

@@ -281,7 +281,9 @@ bool is_reading(pid_t pid, const fs::path& path) {
 
 // zq.nes grows while it is read: the first read of it is held by strace
 // while a byte is appended. The image read would be a cut from the front of
-// the new file; the run says the file changed and writes nothing.
+// the new file; the run says the file changed and writes nothing. Should the
+// hold end before the byte was appended (a test process kept off the
+// processor that long), the case is tried again with a longer hold.
 TEST(ImageInput, AnInputThatGrowsWhileItIsReadIsRefused) {
   if (const std::string why = why_no_strace(); !why.empty()) {
     GTEST_SKIP() << why;
@@ -289,44 +291,52 @@ TEST(ImageInput, AnInputThatGrowsWhileItIsReadIsRefused) {
   if (under_emulation()) {
     GTEST_SKIP() << "a read held by strace is the emulator's, not the program's";
   }
-  TempDir dir;
-  const Bytes input = make_image(kExpectedSize, 37);
-  write_file(dir / "zq.nes", input);
-  const fs::path input_path = fs::canonical(dir / "zq.nes");
   const char* asan_options = std::getenv("ASAN_OPTIONS");
   const std::string no_leak_check =
       "ASAN_OPTIONS=" + std::string(asan_options != nullptr ? asan_options : "") +
       ":detect_leaks=0";
-  StartedProgram run =
-      start_program({"42"}, dir.path(),
-                    {.command_prefix = {"strace", "-o", "/dev/null", "-qq", "-E", no_leak_check,
-                                        "-P", input_path.string(), "-e", "trace=read", "-e",
-                                        "inject=read:delay_enter=3s:when=1"}});
-  bool held = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!held && std::chrono::steady_clock::now() < deadline && !has_finished(run)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream children("/proc/" + std::to_string(run.pid) + "/task/" + std::to_string(run.pid) +
-                           "/children");
-    for (pid_t child = 0; children >> child;) {
-      held = held || is_reading(child, input_path);
+  for (int hold = 3; hold <= 192; hold *= 4) {
+    TempDir dir;
+    const Bytes input = make_image(kExpectedSize, 37);
+    write_file(dir / "zq.nes", input);
+    const fs::path input_path = fs::canonical(dir / "zq.nes");
+    StartedProgram run = start_program(
+        {"42"}, dir.path(),
+        {.command_prefix = {"strace", "-o", "/dev/null", "-qq", "-E", no_leak_check, "-P",
+                            input_path.string(), "-e", "trace=read", "-e",
+                            "inject=read:delay_enter=" + std::to_string(hold) + "s:when=1"}});
+    pid_t reader = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kStateDeadline;
+    while (reader == 0 && std::chrono::steady_clock::now() < deadline && !has_finished(run)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::ifstream children("/proc/" + std::to_string(run.pid) + "/task/" +
+                             std::to_string(run.pid) + "/children");
+      for (pid_t child = 0; children >> child;) {
+        reader = is_reading(child, input_path) ? child : reader;
+      }
     }
+    ASSERT_NE(reader, 0) << "the run never reached its read of zq.nes";
+    {
+      std::ofstream append(dir / "zq.nes", std::ios::binary | std::ios::app);
+      append.put('\x42');
+    }
+    const bool held_then = is_reading(reader, input_path);
+    const RunResult result = wait_for(run);
+    if (!held_then) {
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kStart + kFound + "error reading file to buffer.\n");
+    EXPECT_EQ(result.err,
+              "zq.nes changed while it was read: it is longer than the 131088 bytes it had. "
+              "Nothing written.\n");
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"zq.nes"});
+    Bytes grown = input;
+    grown.push_back(0x42);
+    EXPECT_EQ(read_file(dir / "zq.nes"), grown);
+    return;
   }
-  ASSERT_TRUE(held) << "the run never reached its read of zq.nes";
-  {
-    std::ofstream append(dir / "zq.nes", std::ios::binary | std::ios::app);
-    append.put('\x42');
-  }
-  const RunResult result = wait_for(run);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, kStart + kFound + "error reading file to buffer.\n");
-  EXPECT_EQ(result.err,
-            "zq.nes changed while it was read: it is longer than the 131088 bytes it had. "
-            "Nothing written.\n");
-  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"zq.nes"});
-  Bytes grown = input;
-  grown.push_back(0x42);
-  EXPECT_EQ(read_file(dir / "zq.nes"), grown);
+  FAIL() << "the byte was never appended while the read of zq.nes was held";
 }
 
 }  // namespace

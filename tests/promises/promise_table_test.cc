@@ -151,10 +151,7 @@ struct Row {
 // Known faults that fixes under way remove: each cell named here skips with
 // its reason until the fix lands and its entry is removed. A name that is
 // no cell of the table fails the suite (KnownOpenCellsAreCellsOfTheTable).
-const std::map<std::string, std::string> kKnownOpen = {
-    {"census_json/signal",
-     "a run with --where stopped by a signal before any seed passed writes nothing"},
-};
+const std::map<std::string, std::string> kKnownOpen = {};
 
 // What the table's runs start with: the spoiler's and the census's built
 // programs; empty for zidaza (run_program's own).

@@ -3,6 +3,7 @@
 #ifndef ZIDAZA_TESTS_SUPPORT_RUN_PROGRAM_H
 #define ZIDAZA_TESTS_SUPPORT_RUN_PROGRAM_H
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -83,6 +84,11 @@ struct RunOptions {
   // program_path().
   std::string program = {};
 };
+
+// How long a test waits for a state of a program it started (a line
+// drawn, a file made, a system call reached) before it fails: long enough
+// for a loaded machine and for an emulator.
+inline constexpr std::chrono::minutes kStateDeadline{10};
 
 // A program that start_program started and wait_for has not collected yet.
 struct StartedProgram {
