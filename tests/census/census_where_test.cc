@@ -404,7 +404,8 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   }
   EXPECT_EQ(shown.out, expected + "Placed by the bulk engine's " + expected_form() + " form.\n");
   // From the last seed of the range, on from its first.
-  const Shown last = census_command(dir, "--list 1 --range 1 6000 --threads 2 --from 6000 --upgrades on");
+  const Shown last =
+      census_command(dir, "--list 1 --range 1 6000 --threads 2 --from 6000 --upgrades on");
   ASSERT_EQ(last.status, 0) << last.err;
   EXPECT_TRUE(last.out.starts_with(
       "Seeds 1 to 6000, more_upgrades on, every seed, from seed 6000: the first 1 that pass\n"
@@ -414,7 +415,8 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   const std::string form_line = "Placed by the bulk engine's " + expected_form() + " form.\n";
   // A range with fewer seeds that pass says so, in words that fit none too:
   // key item 0 stands at one location only.
-  const Shown none = census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --threads 2 --upgrades off");
+  const Shown none =
+      census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --threads 2 --upgrades off");
   ASSERT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(
       none.out.ends_with("\n      seed  options  check code  spheres  race line\n"
@@ -427,7 +429,8 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   }
   ASSERT_GT(passing, 0);
   ASSERT_LT(passing, 1000);
-  const Shown few = census_command(dir, "--list 1000 --where 0@3 --range 1 300 --threads 2 --upgrades off");
+  const Shown few =
+      census_command(dir, "--list 1000 --where 0@3 --range 1 300 --threads 2 --upgrades off");
   ASSERT_EQ(few.status, 0) << few.err;
   EXPECT_TRUE(few.out.ends_with("\nNo other seed of the range passes: " + std::to_string(passing) +
                                 " of its 300 seeds do.\n" + form_line))
