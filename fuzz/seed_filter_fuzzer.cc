@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a seed filter. A refusal must point inside the
-// text; a filter that is read must read back from its own words as the same
+// text and its message must name the word and show nothing that moves a
+// terminal's cursor; a filter that is read must read back from its own words as the same
 // filter, judging every layout alike, and each condition written after "!"
 // must judge the opposite way.
 #include <cstddef>
@@ -28,6 +29,50 @@ const zidaza::engine::Placement& layout(std::size_t n) {
   return layouts[n % 3];
 }
 
+// Whether `text` holds printable ASCII alone.
+bool is_plain(const std::string& text) {
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7e) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether `text` is well-formed UTF-8 with no control character but the
+// newlines between its lines, so that it cannot move a terminal's cursor.
+bool is_shown_safely(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\n') || byte == 0x7f) {
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
+    if (length == 0 || byte > 0xf4 || i + length > text.size()) {
+      return false;
+    }
+    std::uint32_t point = byte & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) {
+        return false;
+      }
+      point = point << 6 | (next & 0x3f);
+    }
+    const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (point < least || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff) ||
+        (point >= 0x80 && point < 0xa0)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -45,8 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a refusal points outside the text", text);
     }
     const std::string message = zidaza::core::filter_error_message(text, reading.error);
-    if (message.find(text.substr(reading.error.at, reading.error.length)) == std::string::npos) {
+    const std::string word = text.substr(reading.error.at, reading.error.length);
+    // A word of plain characters stands in the message as it is; any other
+    // is shown escaped, so only its plain form can be looked for.
+    if (is_plain(word) && message.find(word) == std::string::npos) {
       fail("the message does not name the word", text);
+    }
+    if (!is_shown_safely(message)) {
+      fail("the message holds a control character or a byte of no UTF-8 character", text);
     }
     return 0;
   }

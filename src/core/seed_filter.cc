@@ -252,8 +252,17 @@ ShownCharacter shown_character(std::string_view text, std::size_t at) {
   for (std::size_t i = 1; whole && i < length; ++i) {
     whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
   }
-  // U+0080 to U+009F are control characters too.
-  if (!whole || (byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0)) {
+  if (whole) {
+    // The second byte's range that makes a character: not a longer form of
+    // a shorter one (E0 80..9F, F0 80..8F), no surrogate (ED A0..BF), nothing
+    // beyond U+10FFFF (F4 90..BF); and U+0080 to U+009F are control
+    // characters too (C2 80..9F).
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    whole = !(byte == 0xC2 && second < 0xA0) && !(byte == 0xE0 && second < 0xA0) &&
+            !(byte == 0xED && second > 0x9F) && !(byte == 0xF0 && second < 0x90) &&
+            !(byte == 0xF4 && second > 0x8F);
+  }
+  if (!whole) {
     return escaped(byte);
   }
   return {length, std::string(text.substr(at, length)), 1};

@@ -206,6 +206,11 @@ TEST(SeedFilter, MessagePointsAtTheWord) {
        "31m,7@x",
        "\n  \\xC2\\x9B31m,7@x\n  ^^^^^^^^^^^"},
       {"7@1,\n", "\n  7@1,\\n\n      ^^"},
+      // Sequences of UTF-8's shape that are no character: a longer form of
+      // a control character, a surrogate, a code past U+10FFFF.
+      {"\xe0\x80\x90,7@x", "\n  \\xE0\\x80\\x90,7@x\n  ^^^^^^^^^^^^"},
+      {"\xed\xa0\x80,7@x", "\n  \\xED\\xA0\\x80,7@x\n  ^^^^^^^^^^^^"},
+      {"\xf4\x90\x80\x80,7@x", "\n  \\xF4\\x90\\x80\\x80,7@x\n  ^^^^^^^^^^^^^^^^"},
   };
   for (const Case& c : cases) {
     const FilterReading refused = read_filter(c.text);
