@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <tuple>
+#include <utility>
 
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
@@ -410,18 +411,27 @@ std::string compose_filter(const FilterFields& fields) {
   std::vector<std::string> conditions;
   if (fields.spheres_comparison || !fields.spheres.empty()) {
     const Comparison comparison = fields.spheres_comparison.value_or(Comparison::equal);
-    conditions.push_back(std::string("spheres") +
-                         (comparison == Comparison::at_least  ? ">="
-                          : comparison == Comparison::at_most ? "<="
-                                                              : "=") +
-                         std::string(fields.spheres));
+    // Appended piece by piece: GCC 12 sees an overlap that cannot be in a
+    // chain of + on strings (-Wrestrict, optimized builds).
+    std::string condition = "spheres";
+    condition += comparison == Comparison::at_least  ? ">="
+                 : comparison == Comparison::at_most ? "<="
+                                                     : "=";
+    condition += fields.spheres;
+    conditions.push_back(std::move(condition));
   }
   if (!fields.item.empty() || !fields.item_where.empty()) {
-    conditions.push_back((fields.item_negated ? "!" : "") + std::string(fields.item) + "@" +
-                         std::string(fields.item_where));
+    std::string condition = fields.item_negated ? "!" : "";
+    condition += fields.item;
+    condition += '@';
+    condition += fields.item_where;
+    conditions.push_back(std::move(condition));
   }
   if (!fields.key.empty() || !fields.key_sphere.empty()) {
-    conditions.push_back(std::string(fields.key) + ":s" + std::string(fields.key_sphere));
+    std::string condition(fields.key);
+    condition += ":s";
+    condition += fields.key_sphere;
+    conditions.push_back(std::move(condition));
   }
   std::string text;
   for (std::size_t i = 0; i < conditions.size(); ++i) {
