@@ -583,12 +583,15 @@ TEST_P(Outputs, NeverLoseTheInputOrAPreviousFile) {
 INSTANTIATE_TEST_SUITE_P(InputFaults, Outputs, ::testing::ValuesIn(input_cases()), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Faults, Outputs, ::testing::ValuesIn(output_cases()), kCaseName);
 
-// The number /proc/PID/syscall shows for openat.
+// The number /proc/PID/syscall shows for openat: the processor's own, and
+// under an emulator the one of the build machine (x86-64), whose thread it
+// is that waits.
 #if defined(__aarch64__)
 constexpr long kOpenatCall = 56;
 #else
 constexpr long kOpenatCall = 257;
 #endif
+constexpr long kBuildMachineOpenatCall = 257;
 
 TEST_F(Faults, AFifoIsWrittenAsItIs) {
   SKIP_UNLESS_NATIVE_POSIX();
@@ -612,7 +615,9 @@ TEST_F(Faults, AFifoIsWrittenAsItIs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::ifstream in("/proc/self/task/" + std::to_string(reader_id.load()) + "/syscall");
     long number = -1;
-    waiting = reader_id.load() != 0 && in >> number && number == kOpenatCall;
+    waiting = reader_id.load() != 0 && in >> number &&
+              (number == kOpenatCall ||
+               (testing::under_emulation() && number == kBuildMachineOpenatCall));
   }
   const RunResult result = run_program({"42"}, dir_.path());
   reader.join();
