@@ -697,11 +697,13 @@ std::vector<PackCase> pack_cases() {
        .entries = {"pack", "pack/layouts", "pack/layouts/tracker.json"},
        .check = expect_other("pack/layouts/tracker.json")},
       // The third rename refused: the two files before it are in place,
-      // and named.
+      // and named. By whichever call the C library (or, under an emulator,
+      // the build machine's) makes of it: aarch64 has no rename.
       {.name = "third_rename_refused",
        .options = {.command_prefix = {"strace", "-o", "/dev/null", "-qq", "-E",
-                                      "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=rename", "-e",
-                                      "inject=rename:error=EPERM:when=3"}},
+                                      "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                      "trace=rename,renameat,renameat2", "-e",
+                                      "inject=rename,renameat,renameat2:error=EPERM:when=3"}},
        .err = failure("cannot put pack/items/items.json in place: " + text_of(EPERM) +
                       "; pack/manifest.json and pack/scripts/init.lua have the new pack's bytes "
                       "already, the other files are as they were"),
