@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/expected_run.h"
+#include "support/process_state.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -583,14 +584,8 @@ TEST_P(Outputs, NeverLoseTheInputOrAPreviousFile) {
 INSTANTIATE_TEST_SUITE_P(InputFaults, Outputs, ::testing::ValuesIn(input_cases()), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Faults, Outputs, ::testing::ValuesIn(output_cases()), kCaseName);
 
-// The number /proc/PID/syscall shows for openat: the processor's own, and
-// under an emulator the one of the build machine (x86-64), whose thread it
-// is that waits.
-#if defined(__aarch64__)
-constexpr long kOpenatCall = 56;
-#else
-constexpr long kOpenatCall = 257;
-#endif
+// Under an emulator the thread that waits in the open is the build
+// machine's (x86-64), so /proc shows its number for openat.
 constexpr long kBuildMachineOpenatCall = 257;
 
 TEST_F(Faults, AFifoIsWrittenAsItIs) {
@@ -979,25 +974,6 @@ TEST_F(Faults, ARefusedRenameSaysSoAndKeepsThePreviousFile) {
   EXPECT_EQ(read_file(dir_ / "zqr.nes"), previous);
   expect_input_unchanged();
 }
-
-// The process that the process `pid` started last, or 0.
-pid_t child_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  pid_t child = 0;
-  for (pid_t next = 0; in >> next;) {
-    child = next;
-  }
-  return child;
-}
-
-// The numbers /proc/PID/syscall shows for write and ftruncate.
-#if defined(__aarch64__)
-constexpr long kWriteCall = 64;
-constexpr long kFtruncateCall = 46;
-#else
-constexpr long kWriteCall = 1;
-constexpr long kFtruncateCall = 77;
-#endif
 
 struct InPlaceKillCase {
   const char* name;

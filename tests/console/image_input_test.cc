@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/expected_run.h"
+#include "support/process_state.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -255,13 +256,6 @@ INSTANTIATE_TEST_SUITE_P(ImageInput, FaultyRead,
                          [](const ::testing::TestParamInfo<ReadCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
-
-// The number /proc/PID/syscall shows for read.
-#if defined(__aarch64__)
-constexpr long kReadCall = 63;
-#else
-constexpr long kReadCall = 0;
-#endif
 
 // Whether the process `pid` is inside a read of a descriptor that names
 // `path`.

@@ -41,6 +41,7 @@
 
 #include "support/expected_run.h"
 #include "support/ips_apply.h"
+#include "support/process_state.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -488,22 +489,6 @@ RunResult interrupt_census(const Row& row, const Args& args, const fs::path& dir
   ::kill(run.pid, SIGINT);
   return wait_for(run);
 }
-
-// The process that the process `pid` started last, or 0.
-pid_t child_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  pid_t child = 0;
-  for (pid_t next = 0; in >> next;) {
-    child = next;
-  }
-  return child;
-}
-
-#if defined(__aarch64__)
-constexpr long kOpenatCall = 56;
-#else
-constexpr long kOpenatCall = 257;
-#endif
 
 // Whether the process `pid` is in an openat of the path `path`: the call's
 // number and its second argument, read from /proc.
