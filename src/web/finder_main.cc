@@ -1,5 +1,7 @@
-// The function that the page's seed-finding worker calls: the engine and the
-// filter, compiled to WebAssembly on their own for the worker.
+// The function that the page's seed-finding workers call: the engine and the
+// filter, compiled to WebAssembly on their own for the workers. Built with
+// WebAssembly's vector instructions, it places its seeds with the bulk
+// engine; built without them, for browsers that lack them, seed by seed.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -10,6 +12,12 @@
 namespace {
 
 std::string result;
+
+#if defined(__wasm_simd128__)
+constexpr auto kSeedEngine = zidaza::web::SeedEngine::bulk;
+#else
+constexpr auto kSeedEngine = zidaza::web::SeedEngine::single_seed;
+#endif
 
 }  // namespace
 
@@ -25,7 +33,7 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_find(const char* filter, int more_upgrad
   result = zidaza::web::find_seed(
       filter == nullptr ? "" : filter,
       more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off,
-      seed, seeds);
+      seed, seeds, kSeedEngine);
   return result.c_str();
 }
 

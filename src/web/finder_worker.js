@@ -1,14 +1,12 @@
-// The seed-finding worker's loop, appended to the finder's engine: told a
-// filter, the more upgrades option and a seed to start from, it asks the
-// engine a batch of seeds at a time, reports its progress after each batch,
-// and reports the first seed that passes, a filter it cannot read, or that
-// no seed passes. A new message starts a new search; the page ends the
-// worker to stop it.
+// A seed-finding worker's loop, appended to the finder's engine: told a
+// block of seeds (a filter, the more upgrades option, the block's number,
+// its first seed and how many seeds it holds), it asks the engine for the
+// first seed of the block that passes, and reports it, that none of the
+// block passes, or a filter it cannot read. Blocks are searched in the order
+// they come; the page hands out the blocks, puts the answers in order, and
+// ends the worker when it needs no more of it.
 'use strict';
 (function () {
-  // Seeds a batch: a few tens of milliseconds, so that progress is smooth.
-  const BATCH = 2000;
-  const ALL_SEEDS = 4294967295;
   let engineReady = Boolean(Module.calledRun);
   const waiting = [];
   const previous = Module.onRuntimeInitialized;
@@ -21,46 +19,34 @@
       job();
     }
   };
-  let current = 0;
+  // The filter of the last block, kept in the engine's memory for the next.
+  let filterText = null;
+  let filterAt = 0;
 
-  function search(job, filter, moreUpgrades, start) {
-    const length = Module.lengthBytesUTF8(filter) + 1;
-    const text = Module._malloc(length);
-    Module.stringToUTF8(filter, text, length);
-    let next = start;
-    let scanned = 0;
-    const step = () => {
-      if (job !== current) {
-        Module._free(text);
-        return;
+  function search(block) {
+    if (block.filter !== filterText) {
+      if (filterAt) {
+        Module._free(filterAt);
       }
-      const reply = JSON.parse(Module.UTF8ToString(
-        Module._zidaza_find(text, moreUpgrades ? 1 : 0, next, BATCH)));
-      if (!reply.ok) {
-        Module._free(text);
-        postMessage({ type: 'error', error: reply.error });
-        return;
-      }
-      scanned += reply.scanned;
-      next = reply.next;
-      if (reply.found) {
-        Module._free(text);
-        postMessage({ type: 'found', found: reply.found, scanned, filter: reply.filter });
-      } else if (scanned >= ALL_SEEDS) {
-        Module._free(text);
-        postMessage({ type: 'none', scanned, filter: reply.filter });
-      } else {
-        postMessage({ type: 'progress', scanned, filter: reply.filter });
-        setTimeout(step, 0);
-      }
-    };
-    step();
+      const length = Module.lengthBytesUTF8(block.filter) + 1;
+      filterAt = Module._malloc(length);
+      Module.stringToUTF8(block.filter, filterAt, length);
+      filterText = block.filter;
+    }
+    const reply = JSON.parse(Module.UTF8ToString(
+      Module._zidaza_find(filterAt, block.moreUpgrades ? 1 : 0, block.from, block.count)));
+    if (!reply.ok) {
+      postMessage({ type: 'error', block: block.block, error: reply.error });
+    } else {
+      postMessage({ type: reply.found ? 'found' : 'done', block: block.block, found: reply.found,
+        scanned: reply.scanned, filter: reply.filter });
+    }
   }
 
   self.onmessage = (event) => {
-    const job = ++current;
-    const { filter, moreUpgrades, start } = event.data;
-    const run = () => search(job, String(filter), Boolean(moreUpgrades), Number(start));
+    const { filter, moreUpgrades, block, from, count } = event.data;
+    const run = () => search({ filter: String(filter), moreUpgrades: Boolean(moreUpgrades),
+      block: Number(block), from: Number(from), count: Number(count) });
     if (engineReady || Module.calledRun) {
       run();
     } else {

@@ -307,6 +307,106 @@ export async function finder_checks(h) {
       `after Stop: ${texts.length} texts, first "${texts[0]}", of the stopped search: ${of_stopped.slice(0, 3)}`);
   });
 
+  await check('finder: one worker per core, or as many as asked for, finds the seed a single search finds, and all end with it', async () => {
+    const from = 123456789;
+    const filter = '7@26,9@0,1@4,0@3';
+    const target = first_passing(filter, from, false);
+    const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+    for (const [asked, expected] of [['', cores], ['2', Math.min(2, cores)], ['1', 1],
+      [String(cores + 5), cores]]) {
+      await open_page();
+      // Every worker the page makes, and those it ends.
+      await page.evaluate(() => {
+        window.workers_made = 0;
+        window.workers_ended = 0;
+        const Real = Worker;
+        window.Worker = class extends Real {
+          constructor(...args) {
+            super(...args);
+            ++window.workers_made;
+          }
+          terminate() {
+            ++window.workers_ended;
+            super.terminate();
+          }
+        };
+      });
+      await draw_first([from]);
+      await page.uncheck('#more-upgrades');
+      await page.fill('#finder-workers', asked);
+      await page.fill('#finder-filter', filter);
+      const shown = await find();
+      const made = await page.evaluate(() => [window.workers_made, window.workers_ended]);
+      expect(shown.seed === String(target), `${asked || 'all'}: found ${shown.seed}, zidaza-census finds ${target}`);
+      expect(shown.status.endsWith(` after ${(target - from + 1).toLocaleString('en-US')} seeds looked at.`),
+        shown.status);
+      expect(made[0] === expected && made[1] === expected,
+        `asked for "${asked}" of ${cores} cores: ${made[0]} workers made, ${made[1]} ended`);
+    }
+    // Stop ends every worker at once.
+    await open_page();
+    await page.evaluate(() => {
+      window.workers_ended = 0;
+      const real = Worker.prototype.terminate;
+      Worker.prototype.terminate = function terminate() {
+        ++window.workers_ended;
+        real.call(this);
+      };
+    });
+    await page.fill('#finder-filter', 'code=00000000,spheres=1');
+    await page.click('#find-seed');
+    await page.waitForFunction(() =>
+      /seeds looked at/.test(document.getElementById('finder-status').textContent));
+    await page.click('#stop-finding');
+    const ended = await page.evaluate(() => window.workers_ended);
+    expect(ended === cores, `Stop ended ${ended} of ${cores} workers`);
+  });
+
+  await check('finder: without WebAssembly\'s vector instructions, the seed-by-seed engine finds the same seed, and the page says so', async () => {
+    const from = 123456789;
+    const filter = '7@26,9@0,1@g2';
+    const target = first_passing(filter, from, true);
+    const plain = await page.context().newPage();
+    try {
+      // A browser that refuses every module with vector instructions.
+      await plain.addInitScript(() => {
+        const validate = WebAssembly.validate.bind(WebAssembly);
+        WebAssembly.validate = (bytes) => {
+          const view = new Uint8Array(bytes.buffer || bytes);
+          return !view.includes(253) && validate(bytes);
+        };
+        window.worker_scripts = [];
+        const create = URL.createObjectURL.bind(URL);
+        URL.createObjectURL = (blob) => {
+          window.worker_scripts.push(blob.size);
+          return create(blob);
+        };
+      });
+      await plain.goto(page_url);
+      await plain.waitForFunction(() => document.getElementById('status').textContent.startsWith('Pick'));
+      const note = await plain.evaluate(() => document.getElementById('finder-engine-note')?.textContent);
+      expect(note && note.includes('vector instructions'), `note ${note}`);
+      expect(await page.evaluate(() => document.getElementById('finder-engine-note')) === null,
+        'the note shows in a browser with vector instructions');
+      await plain.evaluate((start) => {
+        crypto.getRandomValues = (array) => array.fill(start);
+      }, from);
+      await plain.check('#more-upgrades');
+      await plain.fill('#finder-filter', filter);
+      await plain.click('#find-seed');
+      await plain.waitForFunction(() => !document.getElementById('find-seed').disabled, null,
+        { timeout: 60000 });
+      const shown = await plain.evaluate(() => ({ seed: document.getElementById('seed').value,
+        status: document.getElementById('finder-status').textContent, scripts: window.worker_scripts,
+        plain: document.getElementById('finder-engine-plain').textContent.length }));
+      expect(shown.seed === String(target), `found ${shown.seed} (${shown.status}), zidaza-census finds ${target}`);
+      expect(shown.scripts.length === 1 && shown.scripts[0] === shown.plain,
+        `the workers' script: ${shown.scripts}, the plain engine's ${shown.plain} characters`);
+    } finally {
+      await plain.close();
+    }
+  });
+
   await check('the JSON spoiler beside the patch is the one zidaza-spoiler --json prints', async () => {
     await run_page({ image: make_image(131088), seed: '42', more_upgrades: true, save_seed: true });
     const [file] = await Promise.all([page.waitForEvent('download'), page.click('#spoiler-download')]);

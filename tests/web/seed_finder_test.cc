@@ -1,5 +1,5 @@
-// The page's seed search, a batch at a time, against the single-seed engine
-// looked at directly.
+// The page's seed search, a batch at a time, with either engine, against the
+// single-seed engine looked at directly.
 #include "web/seed_finder.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,8 @@ std::uint32_t first_with(std::uint32_t from, std::uint32_t count, engine::MoreUp
   return 0;
 }
 
+constexpr SeedEngine kEngines[] = {SeedEngine::single_seed, SeedEngine::bulk};
+
 TEST(SeedFinder, FindsTheFirstSeedThatPassesAndWrapsAround) {
   struct Case {
     std::uint32_t from;
@@ -40,36 +42,48 @@ TEST(SeedFinder, FindsTheFirstSeedThatPassesAndWrapsAround) {
       {1000, 2000, engine::MoreUpgrades::on},
       // From the last seed on to 1, 2, ...
       {4294967290U, 2000, engine::MoreUpgrades::off},
+      // Across the end, with more upgrades. Many seeds of a batch pass,
+      // and the bulk engine hands its seeds over out of order.
+      {4294967200U, 20000, engine::MoreUpgrades::on},
   };
-  for (const Case& c : cases) {
-    const std::uint32_t seed = first_with(c.from, c.count, c.upgrades, 1, 19);
-    ASSERT_NE(seed, 0U) << c.from;
-    const std::string json = find_seed(" 1@19 ", c.upgrades, c.from, c.count);
-    const std::uint32_t scanned =
-        (seed >= c.from ? seed - c.from : seed + (0xFFFFFFFFU - c.from)) + 1;
-    EXPECT_TRUE(contains(json, "\"ok\": true")) << json;
-    EXPECT_TRUE(contains(json, "\"filter\": \"1@19\"")) << json;
-    EXPECT_TRUE(contains(json, "\"scanned\": " + std::to_string(scanned) + ",")) << json;
-    EXPECT_TRUE(contains(json, "\"value\": " + std::to_string(seed) + ",")) << json;
-    EXPECT_TRUE(contains(json, "\"next\": " + std::to_string(seed == 0xFFFFFFFFU ? 1 : seed + 1)))
-        << json;
+  for (const SeedEngine seed_engine : kEngines) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(seed_engine == SeedEngine::bulk ? "bulk" : "single seed");
+      const std::uint32_t seed = first_with(c.from, c.count, c.upgrades, 1, 19);
+      ASSERT_NE(seed, 0U) << c.from;
+      const std::string json = find_seed(" 1@19 ", c.upgrades, c.from, c.count, seed_engine);
+      const std::uint32_t scanned =
+          (seed >= c.from ? seed - c.from : seed + (0xFFFFFFFFU - c.from)) + 1;
+      EXPECT_TRUE(contains(json, "\"ok\": true")) << json;
+      EXPECT_TRUE(contains(json, "\"filter\": \"1@19\"")) << json;
+      EXPECT_TRUE(contains(json, "\"scanned\": " + std::to_string(scanned) + ",")) << json;
+      EXPECT_TRUE(contains(json, "\"value\": " + std::to_string(seed) + ",")) << json;
+      EXPECT_TRUE(contains(json, "\"next\": " + std::to_string(seed == 0xFFFFFFFFU ? 1 : seed + 1)))
+          << json;
+    }
   }
   // The seed found is shown as the seed line shows it, with its race line.
-  const std::string last = find_seed("spheres>=1", engine::MoreUpgrades::on, 4294967295U, 1);
-  EXPECT_TRUE(contains(last, "\"seed\": -1,")) << last;
-  EXPECT_TRUE(contains(last, "\"raceLine\": \"zidaza -1 u, check code ")) << last;
+  for (const SeedEngine seed_engine : kEngines) {
+    const std::string last =
+        find_seed("spheres>=1", engine::MoreUpgrades::on, 4294967295U, 1, seed_engine);
+    EXPECT_TRUE(contains(last, "\"seed\": -1,")) << last;
+    EXPECT_TRUE(contains(last, "\"raceLine\": \"zidaza -1 u, check code ")) << last;
+  }
 }
 
 TEST(SeedFinder, ABatchWithoutAPassingSeedSaysWhereToGoOn) {
-  const std::string json = find_seed("code=00000000", engine::MoreUpgrades::off, 4294967000U, 500);
-  EXPECT_TRUE(contains(json, "\"scanned\": 500,")) << json;
-  // 4294967000 + 500, wrapping past 4294967295 to 1 and skipping 0.
-  EXPECT_TRUE(contains(json, "\"next\": 205,")) << json;
-  EXPECT_TRUE(contains(json, "\"found\": null")) << json;
+  for (const SeedEngine seed_engine : kEngines) {
+    const std::string json =
+        find_seed("code=00000000", engine::MoreUpgrades::off, 4294967000U, 500, seed_engine);
+    EXPECT_TRUE(contains(json, "\"scanned\": 500,")) << json;
+    // 4294967000 + 500, wrapping past 4294967295 to 1 and skipping 0.
+    EXPECT_TRUE(contains(json, "\"next\": 205,")) << json;
+    EXPECT_TRUE(contains(json, "\"found\": null")) << json;
+  }
 }
 
 TEST(SeedFinder, AFilterThatCannotBeReadIsTheConsolesMessage) {
-  const std::string json = find_seed("7@x", engine::MoreUpgrades::off, 1, 10);
+  const std::string json = find_seed("7@x", engine::MoreUpgrades::off, 1, 10, SeedEngine::bulk);
   EXPECT_TRUE(contains(json, "\"ok\": false")) << json;
   EXPECT_TRUE(contains(json,
                        "\"error\": \"cannot read the filter word \\\"7@x\\\": a location is "

@@ -1,6 +1,6 @@
 // The seed finder's panel: its fields written as a filter by the engine,
-// and a search in a Web Worker made of the finder's own engine (the text
-// of #finder-engine), which reports its progress as numbers.
+// and a search on as many Web Workers as the browser runs at once, or as
+// the user asks for (search.js), which reports its progress as numbers.
 const finder = (() => {
   const byId = ui.byId;
   const fields = ['finder-spheres-op', 'finder-spheres', 'finder-item', 'finder-item-not',
@@ -10,8 +10,9 @@ const finder = (() => {
   const stopButton = byId('stop-finding');
   const status = byId('finder-status');
   const errorBox = byId('finder-error');
-  let worker = null;
-  let engineUrl = null;
+  const workersInput = byId('finder-workers');
+  // Ends the running search's workers, or null.
+  let stopSearch = null;
   // The seeds that the running search has looked at, as last told.
   let scanned = null;
 
@@ -27,10 +28,21 @@ const finder = (() => {
     byId(id).addEventListener('input', composeFilter);
   }
 
+  workersInput.max = String(search.cores());
+  workersInput.placeholder = 'all ' + search.cores();
+  if (!search.vectorInstructions) {
+    const note = document.createElement('p');
+    note.className = 'hint';
+    note.id = 'finder-engine-note';
+    note.textContent = 'This browser lacks WebAssembly\'s vector instructions: the search ' +
+      'makes its layouts one seed at a time, more slowly.';
+    status.before(note);
+  }
+
   function finish(text) {
-    if (worker) {
-      worker.terminate();
-      worker = null;
+    if (stopSearch) {
+      stopSearch();
+      stopSearch = null;
     }
     findButton.disabled = false;
     stopButton.disabled = true;
@@ -57,12 +69,8 @@ const finder = (() => {
   }
 
   findButton.addEventListener('click', () => {
-    if (!engineUrl) {
-      engineUrl = URL.createObjectURL(new Blob([byId('finder-engine').textContent],
-        { type: 'text/javascript' }));
-    }
-    if (worker) {
-      worker.terminate();
+    if (stopSearch) {
+      stopSearch();
     }
     errorBox.hidden = true;
     byId('finder-found').hidden = true;
@@ -71,31 +79,28 @@ const finder = (() => {
     const started = Date.now();
     scanned = null;
     status.textContent = 'Searching…';
-    worker = new Worker(engineUrl);
-    worker.onmessage = (event) => {
-      const reply = event.data;
-      if (reply.type === 'progress') {
-        scanned = reply.scanned;
+    stopSearch = search.start({ filter: filterInput.value, moreUpgrades: byId('more-upgrades').checked,
+      start: randomSeed(), workers: Number(workersInput.value) }, {
+      progress(looked, filter) {
+        scanned = looked;
         const seconds = (Date.now() - started) / 1000;
-        status.textContent = 'Searching for ' + reply.filter + ': ' + count(reply.scanned) +
-          ' seeds looked at' + (seconds > 0 ? ', ' + count(Math.round(reply.scanned / seconds)) +
+        status.textContent = 'Searching for ' + filter + ': ' + count(looked) +
+          ' seeds looked at' + (seconds > 0 ? ', ' + count(Math.round(looked / seconds)) +
           ' a second' : '') + '…';
-      } else if (reply.type === 'found') {
-        found(reply);
-      } else if (reply.type === 'none') {
-        finish('No seed passes ' + reply.filter + '.');
-      } else {
-        errorBox.textContent = reply.error;
+      },
+      found,
+      none(filter) {
+        finish('No seed passes ' + filter + '.');
+      },
+      error(message) {
+        errorBox.textContent = message;
         errorBox.hidden = false;
         finish('The filter cannot be read.');
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      finish('The search stopped: ' + (event.message || 'the worker failed') + '.');
-    };
-    worker.postMessage({ filter: filterInput.value, moreUpgrades: byId('more-upgrades').checked,
-      start: randomSeed() });
+      },
+      failed(message) {
+        finish('The search stopped: ' + message + '.');
+      },
+    });
   });
 
   stopButton.addEventListener('click', () => {
