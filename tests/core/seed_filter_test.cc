@@ -366,16 +366,21 @@ TEST(Impossibility, RefusesOnlyFiltersThatLeaveNoSphereCount) {
     const char* why;  // "" when some seed may pass
   };
   const Case cases[] = {
-      {"spheres=1", "no seed passes spheres=1: every seed has 3 to 5 spheres, with or without "
-                    "more upgrades"},
-      {"spheres=0", "no seed passes spheres=0: every seed has 3 to 5 spheres, with or without "
-                    "more upgrades"},
-      {"spheres<=2,7@26", "no seed passes spheres<=2: every seed has 3 to 5 spheres, with or "
-                          "without more upgrades"},
-      {"spheres>=4,0:s1,spheres<=3", "no seed passes spheres>=4,spheres<=3: every seed has 3 "
-                                     "to 5 spheres, with or without more upgrades"},
-      {"!spheres>=3", "no seed passes !spheres>=3: every seed has 3 to 5 spheres, with or "
-                      "without more upgrades"},
+      {"spheres=1",
+       "no seed passes spheres=1: every seed has 3 to 5 spheres, with or without "
+       "more upgrades"},
+      {"spheres=0",
+       "no seed passes spheres=0: every seed has 3 to 5 spheres, with or without "
+       "more upgrades"},
+      {"spheres<=2,7@26",
+       "no seed passes spheres<=2: every seed has 3 to 5 spheres, with or "
+       "without more upgrades"},
+      {"spheres>=4,0:s1,spheres<=3",
+       "no seed passes spheres>=4,spheres<=3: every seed has 3 "
+       "to 5 spheres, with or without more upgrades"},
+      {"!spheres>=3",
+       "no seed passes !spheres>=3: every seed has 3 to 5 spheres, with or "
+       "without more upgrades"},
       {"spheres=3", ""},
       {"spheres=5", ""},
       {"spheres<=3", ""},
@@ -407,16 +412,17 @@ TEST(FieldTexts, GivesTheFieldsAndKeepsWhatTheyCannotShow) {
       {"7@26,1@g2,!spheres=3,code=17a4a444,!0:s1",
        {"", "", "7", "", "26", "", "", "1@g2,!spheres=3,code=17A4A444,!0:s1"},
        "7@26,1@g2,!spheres=3,code=17A4A444,!0:s1"},
-      {"spheres<=4,spheres>=3", {"<=", "4", "", "", "", "", "", "spheres>=3"},
+      {"spheres<=4,spheres>=3",
+       {"<=", "4", "", "", "", "", "", "spheres>=3"},
        "spheres<=4,spheres>=3"},
   };
   for (const Case& c : cases) {
     const FilterReading reading = read_filter(c.filter);
     ASSERT_TRUE(reading.filter.has_value()) << c.filter;
     const FieldTexts fields = field_texts(*reading.filter);
-    const std::string shown = fields.spheres_comparison + "|" + fields.spheres + "|" +
-                              fields.item + "|" + fields.item_not + "|" + fields.item_where +
-                              "|" + fields.key + "|" + fields.key_sphere + "|" + fields.rest;
+    const std::string shown = fields.spheres_comparison + "|" + fields.spheres + "|" + fields.item +
+                              "|" + fields.item_not + "|" + fields.item_where + "|" + fields.key +
+                              "|" + fields.key_sphere + "|" + fields.rest;
     const FieldTexts& want = c.fields;
     EXPECT_EQ(shown, want.spheres_comparison + "|" + want.spheres + "|" + want.item + "|" +
                          want.item_not + "|" + want.item_where + "|" + want.key + "|" +

@@ -1,0 +1,47 @@
+#include "web/page_filter.h"
+
+#include "core/json_writer.h"
+#include "core/seed_filter.h"
+
+namespace zidaza::web {
+
+std::string filter_form_json(std::string_view text) {
+  const core::FilterReading reading = core::read_filter(text);
+  const std::string impossible = reading.filter ? core::impossibility(*reading.filter) : "";
+  const core::FieldTexts fields =
+      reading.filter ? core::field_texts(*reading.filter) : core::FieldTexts{};
+  core::JsonWriter json;
+  json.begin_object();
+  json.key("ok");
+  json.boolean(reading.filter.has_value() && impossible.empty());
+  json.key("readable");
+  json.boolean(reading.filter.has_value());
+  json.key("error");
+  json.string(!reading.filter ? core::filter_error_message(text, reading.error) : impossible);
+  json.key("filter");
+  json.string(reading.filter ? core::filter_text(*reading.filter) : "");
+  json.key("fields");
+  json.begin_object();
+  const std::pair<const char*, const std::string*> members[] = {
+      {"spheresComparison", &fields.spheres_comparison},
+      {"spheres", &fields.spheres},
+      {"item", &fields.item},
+      {"itemNot", &fields.item_not},
+      {"itemWhere", &fields.item_where},
+      {"key", &fields.key},
+      {"keySphere", &fields.key_sphere},
+      {"rest", &fields.rest}};
+  for (const auto& [name, value] : members) {
+    json.key(name);
+    json.string(*value);
+  }
+  json.end_object();
+  json.key("unshown");
+  json.string(fields.rest.empty()
+                  ? ""
+                  : "The fields above cannot show " + fields.rest + ": the filter keeps it.");
+  json.end_object();
+  return json.text();
+}
+
+}  // namespace zidaza::web
