@@ -20,22 +20,17 @@ std::string filter_form_json(std::string_view text) {
   json.string(!reading.filter ? core::filter_error_message(text, reading.error) : impossible);
   json.key("filter");
   json.string(reading.filter ? core::filter_text(*reading.filter) : "");
+  // In the order that zidaza_filter takes the fields.
   json.key("fields");
-  json.begin_object();
-  const std::pair<const char*, const std::string*> members[] = {
-      {"spheresComparison", &fields.spheres_comparison},
-      {"spheres", &fields.spheres},
-      {"item", &fields.item},
-      {"itemNot", &fields.item_not},
-      {"itemWhere", &fields.item_where},
-      {"key", &fields.key},
-      {"keySphere", &fields.key_sphere},
-      {"rest", &fields.rest}};
-  for (const auto& [name, value] : members) {
-    json.key(name);
+  json.begin_list();
+  for (const std::string* value :
+       {&fields.spheres_comparison, &fields.spheres, &fields.item, &fields.item_not,
+        &fields.item_where, &fields.key, &fields.key_sphere}) {
     json.string(*value);
   }
-  json.end_object();
+  json.end_list();
+  json.key("rest");
+  json.string(fields.rest);
   json.key("unshown");
   json.string(fields.rest.empty()
                   ? ""

@@ -140,7 +140,7 @@ export async function finder_checks(h) {
 
   await check('finder: Stop ends the search, which showed its progress', async () => {
     await open_page();
-    await page.fill('#finder-filter', 'code=00000000,spheres=1');
+    await page.fill('#finder-filter', 'code=00000000,spheres=5');
     await page.click('#find-seed');
     await page.waitForFunction(() =>
       /seeds looked at/.test(document.getElementById('finder-status').textContent));

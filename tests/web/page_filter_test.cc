@@ -17,11 +17,9 @@ TEST(FilterForm, GivesTheFieldsOrWhyNoSearchStarts) {
   const std::string shown = filter_form_json(" 7@g03 , spheres>=4,attempts>=300");
   EXPECT_TRUE(contains(shown, "\"ok\": true")) << shown;
   EXPECT_TRUE(contains(shown, "\"filter\": \"7@g3,spheres>=4,attempts>=300\"")) << shown;
-  EXPECT_TRUE(contains(shown,
-                       "\"spheresComparison\": \">=\",\n    \"spheres\": \"4\",\n"
-                       "    \"item\": \"7\",\n    \"itemNot\": \"\",\n"
-                       "    \"itemWhere\": \"g3\",\n    \"key\": \"\",\n"
-                       "    \"keySphere\": \"\",\n    \"rest\": \"attempts>=300\""))
+  EXPECT_TRUE(contains(shown, "\"fields\": [\n    \">=\",\n    \"4\",\n    \"7\",\n"
+                              "    \"\",\n    \"g3\",\n    \"\",\n    \"\"\n  ],\n"
+                              "  \"rest\": \"attempts>=300\""))
       << shown;
   EXPECT_TRUE(contains(shown,
                        "\"unshown\": \"The fields above cannot show attempts>=300: the filter "

@@ -57,6 +57,19 @@ const links = (() => {
     return url.href;
   }
 
+  // Whether the page was opened from a file: its address is a path of this
+  // machine, which means nothing to whoever receives a link.
+  const fromFile = location.protocol === 'file:';
+
+  // The link that the page shows and copies: its own address with
+  // `fragment`, or for a page opened from a file the fragment alone, with
+  // its "#", which any copy of the page takes after its own address.
+  function shownLink(fragment) {
+    const url = new URL(location.href);
+    url.hash = fragment;
+    return fromFile ? url.hash : url.href;
+  }
+
   // What the page keeps is written as a link's fragment is, and read back
   // as one (readState).
   function stored(key) {
@@ -76,5 +89,5 @@ const links = (() => {
   }
 
   return { engineText, readState, shareFragment, optionsFragment, boardFragment, filterText,
-    pageLink, stored, store };
+    pageLink, shownLink, fromFile, stored, store };
 })();
