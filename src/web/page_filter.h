@@ -4,8 +4,11 @@
 #ifndef ZIDAZA_WEB_PAGE_FILTER_H
 #define ZIDAZA_WEB_PAGE_FILTER_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/placement.h"
 
 namespace zidaza::web {
 
@@ -20,6 +23,24 @@ namespace zidaza::web {
 // "unshown": a sentence naming the conditions that the fields cannot show,
 // else ""}.
 std::string filter_form_json(std::string_view text);
+
+// Returns how many of `count` seeds have a layout, with `more_upgrades`,
+// that passes the filter `text`: a sample for the finder's estimate, of
+// seeds apart from those its search looks at, the seeds from half the space
+// away from the search's `start` on (wrapping from 4294967295 to 1, seed 0
+// skipped). 0 when `text` does not read.
+std::uint32_t sample_passes(std::string_view text, engine::MoreUpgrades more_upgrades,
+                            std::uint32_t start, std::uint32_t count);
+
+// The finder's progress: "Searching for FILTER: N seeds looked at, R a
+// second…", then the pass rate so far, over the sample's `sample_looked`
+// seeds (of which `sample_passed` passed) and the search's `scanned` (of
+// which none passed, or the search would have stopped), and at the search's
+// rate the time in which a match may be expected: on average 1 / rate when
+// some passed, and more than the time to look at as many seeds again when
+// none did.
+std::string search_progress(std::string_view filter, double scanned, double seconds,
+                            double sample_looked, double sample_passed);
 
 }  // namespace zidaza::web
 

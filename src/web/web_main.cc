@@ -37,6 +37,7 @@ std::string hint_panel;
 std::string pasted;
 std::string race_word;
 std::string filter_form;
+std::string progress;
 
 }  // namespace
 
@@ -166,6 +167,31 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_race_check(const char* pasted_line, cons
 EMSCRIPTEN_KEEPALIVE const char* zidaza_read_filter(const char* text) {
   filter_form = zidaza::web::filter_form_json(text == nullptr ? "" : text);
   return filter_form.c_str();
+}
+
+// Returns how many of `count` seeds (a JavaScript number, at most 100000)
+// half the space away from the search's start `from` (1 to 4294967295) pass
+// the filter `text` with more upgrades when `more_upgrades` is 1
+// (web::sample_passes).
+EMSCRIPTEN_KEEPALIVE double zidaza_filter_sample(const char* text, int more_upgrades, double from,
+                                                 double count) {
+  const auto seed = from >= 1 && from <= 4294967295.0 ? static_cast<std::uint32_t>(from) : 1U;
+  const auto seeds = count >= 0 && count <= 1e5 ? static_cast<std::uint32_t>(count) : 0U;
+  return zidaza::web::sample_passes(
+      text == nullptr ? "" : text,
+      more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off,
+      seed, seeds);
+}
+
+// Returns the finder's progress (web::search_progress) for the search of
+// `filter_text` that has looked at `scanned` seeds in `seconds`, beside a
+// sample of `sample_looked` seeds of which `sample_passed` passed.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_search_progress(const char* filter_text, double scanned,
+                                                        double seconds, double sample_looked,
+                                                        double sample_passed) {
+  progress = zidaza::web::search_progress(filter_text == nullptr ? "" : filter_text, scanned,
+                                          seconds, sample_looked, sample_passed);
+  return progress.c_str();
 }
 
 // Returns the filter text that the finder's fields write

@@ -11,6 +11,8 @@ const finder = (() => {
   const status = byId('finder-status');
   const errorBox = byId('finder-error');
   let worker = null;
+  // The seeds of the sample for the estimate: a few tens of milliseconds.
+  const SAMPLE = 2000;
   let engineUrl = null;
   // The seeds that the running search has looked at, as last told.
   let scanned = null;
@@ -125,15 +127,21 @@ const finder = (() => {
     const started = Date.now();
     scanned = null;
     status.textContent = 'Searching…';
+    const start = randomSeed();
+    const upgrades = byId('more-upgrades').checked;
+    // A sample of seeds apart from the search's gives the pass rate before
+    // any match (zidaza_filter_sample).
+    const sample = { looked: SAMPLE, passed: links.engineNumber((text) =>
+      Module._zidaza_filter_sample(text, upgrades ? 1 : 0, start, SAMPLE), filterInput.value) };
+    const progressText = (filter, looked) => links.engineText((text) =>
+      Module._zidaza_search_progress(text, looked, (Date.now() - started) / 1000, sample.looked,
+        sample.passed), filter);
     worker = new Worker(engineUrl);
     worker.onmessage = (event) => {
       const reply = event.data;
       if (reply.type === 'progress') {
         scanned = reply.scanned;
-        const seconds = (Date.now() - started) / 1000;
-        status.textContent = 'Searching for ' + reply.filter + ': ' + count(reply.scanned) +
-          ' seeds looked at' + (seconds > 0 ? ', ' + count(Math.round(reply.scanned / seconds)) +
-          ' a second' : '') + '…';
+        status.textContent = progressText(reply.filter, reply.scanned);
       } else if (reply.type === 'found') {
         found(reply);
       } else if (reply.type === 'none') {
@@ -148,8 +156,7 @@ const finder = (() => {
       event.preventDefault();
       finish('The search stopped: ' + (event.message || 'the worker failed') + '.');
     };
-    worker.postMessage({ filter: filterInput.value, moreUpgrades: byId('more-upgrades').checked,
-      start: randomSeed() });
+    worker.postMessage({ filter: filterInput.value, moreUpgrades: upgrades, start });
   });
 
   stopButton.addEventListener('click', () => {

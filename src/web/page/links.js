@@ -20,6 +20,15 @@ const links = (() => {
     return text;
   }
 
+  // Calls the engine's `call` with each of `texts` as a C string and
+  // returns the number it gives.
+  function engineNumber(call, ...texts) {
+    const pointers = texts.map(cString);
+    const value = call(...pointers);
+    pointers.forEach((pointer) => Module._free(pointer));
+    return value;
+  }
+
   // What a fragment or a text the page stored gives: a share link's seed
   // and options, and the tracker's board (zidaza_state). The engine alone
   // reads these texts, the address's and the stored ones alike.
@@ -88,6 +97,6 @@ const links = (() => {
     }
   }
 
-  return { engineText, readState, shareFragment, optionsFragment, boardFragment, filterText,
+  return { engineText, engineNumber, readState, shareFragment, optionsFragment, boardFragment, filterText,
     pageLink, shownLink, fromFile, stored, store };
 })();
