@@ -31,7 +31,7 @@ RunSettings settle_run(std::span<const std::string_view> words, const SeedFallba
       settings.seed = parse_seed(word);
       settings.seed_text = word;
       settings.seed_given = SeedGiven::yes;
-      settings.notes.push_back("Using userdefined seed: " + std::to_string(settings.seed));
+      settings.notes.push_back(std::string(kUserSeedNote) + std::to_string(settings.seed));
     }
   }
   if (settings.seed == 0) {

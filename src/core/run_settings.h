@@ -20,6 +20,8 @@ inline constexpr std::string_view kSaveSeedNote =
 inline constexpr std::string_view kPretendNote = "Only pretending. Not writing any file.";
 inline constexpr std::string_view kMoreUpgradesNote =
     "Replacing some missiles with random upgrades.";
+// The start of a seed argument's announcement, which the seed follows.
+inline constexpr std::string_view kUserSeedNote = "Using userdefined seed: ";
 inline constexpr std::string_view kClockNote =
     "Generating a seed based on time (seconds since Epoch).";
 

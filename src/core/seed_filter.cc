@@ -407,7 +407,7 @@ bool filter_passes(const SeedFilter& filter,
   return true;
 }
 
-std::string compose_filter(const FilterFields& fields) {
+std::string compose_filter(const FilterFields& fields, std::string_view rest) {
   std::vector<std::string> conditions;
   if (fields.spheres_comparison || !fields.spheres.empty()) {
     const Comparison comparison = fields.spheres_comparison.value_or(Comparison::equal);
@@ -433,12 +433,69 @@ std::string compose_filter(const FilterFields& fields) {
     condition += fields.key_sphere;
     conditions.push_back(std::move(condition));
   }
+  if (!rest.empty()) {
+    conditions.emplace_back(rest);
+  }
   std::string text;
   for (std::size_t i = 0; i < conditions.size(); ++i) {
     text += i == 0 ? "" : ",";
     text += conditions[i];
   }
   return text;
+}
+
+std::string impossibility(const SeedFilter& filter) {
+  std::vector<std::uint32_t> counts;
+  for (std::uint32_t count = kFewestSpheres; count <= kMostSpheres; ++count) {
+    counts.push_back(count);
+  }
+  SeedFilter on_spheres;
+  for (const Condition& condition : filter.conditions) {
+    if (condition.kind != ConditionKind::spheres) {
+      continue;
+    }
+    on_spheres.conditions.push_back(condition);
+    std::erase_if(counts, [&condition](std::uint32_t count) {
+      return compare(count, condition.comparison, condition.number) == condition.negated;
+    });
+  }
+  if (!counts.empty()) {
+    return "";
+  }
+  return "no seed passes " + filter_text(on_spheres) + ": every seed has " +
+         std::to_string(kFewestSpheres) + " to " + std::to_string(kMostSpheres) +
+         " spheres, with or without more upgrades";
+}
+
+FieldTexts field_texts(const SeedFilter& filter) {
+  FieldTexts fields;
+  SeedFilter rest;
+  bool spheres = false;
+  bool item = false;
+  bool key = false;
+  for (const Condition& condition : filter.conditions) {
+    const std::string number = std::to_string(condition.number);
+    if (condition.kind == ConditionKind::spheres && !condition.negated && !spheres) {
+      spheres = true;
+      fields.spheres_comparison = comparison_text(condition.comparison);
+      fields.spheres = number;
+    } else if ((condition.kind == ConditionKind::item_at ||
+                condition.kind == ConditionKind::item_in_group) &&
+               !item) {
+      item = true;
+      fields.item = std::to_string(condition.item);
+      fields.item_not = condition.negated ? "!" : "";
+      fields.item_where = condition.kind == ConditionKind::item_in_group ? "g" + number : number;
+    } else if (condition.kind == ConditionKind::key_sphere && !condition.negated && !key) {
+      key = true;
+      fields.key = std::to_string(condition.item);
+      fields.key_sphere = number;
+    } else {
+      rest.conditions.push_back(condition);
+    }
+  }
+  fields.rest = filter_text(rest);
+  return fields;
 }
 
 }  // namespace zidaza::core

@@ -95,12 +95,49 @@ struct FilterFields {
 };
 
 // Returns the filter text that the fields write, the conditions in the
-// order spheres, item, key item: "spheres" with "=", ">=" or "<=" (equal
+// order spheres, item, key item, then `rest` (conditions that the fields
+// cannot show, in the filter's own words; "" for none): "spheres" with "=", ">=" or "<=" (equal
 // when the number is given without a comparison) and the number; "!" when
 // negated, the item, "@" and where; the key item, ":s" and the sphere. The
 // text is read_filter's to judge: a field left empty, or one that is no
 // number, makes a word that read_filter refuses and points at.
-std::string compose_filter(const FilterFields& fields);
+std::string compose_filter(const FilterFields& fields, std::string_view rest = "");
+
+// The fewest and the most spheres that a seed's playthrough has, with and
+// without more upgrades: the census of every seed counts 3, 4 and 5 spheres
+// alone in both settings ("seeds by spheres" of
+// `zidaza-census --range all --json all.json --svg all.svg`).
+inline constexpr std::uint32_t kFewestSpheres = 3;
+inline constexpr std::uint32_t kMostSpheres = 5;
+
+// Why no seed of the whole space, in either setting, passes `filter`, or ""
+// when some may: its conditions on the number of spheres together leave no
+// count from kFewestSpheres to kMostSpheres, as in "spheres=1",
+// "spheres<=2" or "spheres>=4,spheres<=3".
+std::string impossibility(const SeedFilter& filter);
+
+// The form's fields as a filter gives them, each as its text: the first
+// condition on the spheres that is not negated, the first on an item's place
+// and the first on a key item's sphere that is not negated; every other
+// condition, in the filter's own words, in `rest`.
+struct FieldTexts {
+  // "=", ">=", "<=", or "" when the spheres are not asked.
+  std::string spheres_comparison;
+  std::string spheres;
+  std::string item;
+  // "!" when the item is not to stand there, else "".
+  std::string item_not;
+  // A location ("26") or a group ("g3").
+  std::string item_where;
+  std::string key;
+  std::string key_sphere;
+  // The conditions that the fields cannot show, joined by commas.
+  std::string rest;
+};
+
+// Returns the fields of `filter`: compose_filter of them, with `rest`, reads
+// as the same conditions, the shown ones first.
+FieldTexts field_texts(const SeedFilter& filter);
 
 // Whether the run of a seed passes `filter`: the placement it gave and the
 // placement attempts it made. Works out only what the conditions look at.

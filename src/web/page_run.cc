@@ -127,11 +127,16 @@ std::string seed_note(std::string_view seed_text) {
     }
     return note;
   }
-  std::string note = "Read as " + decimal(reading.value);
+  // The seed is shown as the seed line shows it, so that a seed the page
+  // filled in, or one that the console printed, needs no note.
+  const std::string shown = decimal(core::signed_seed(reading.value));
+  std::string note = "Read as " + shown;
   if (reading.saturated) {
-    note += ", the largest seed there is: the number does not fit in 32 bits";
-  } else if (reading.negative && reading.value != 0) {
+    note += ", as the console reads a number too large for 32 bits";
+  } else if (reading.negative && reading.value != 0 && core::signed_seed(reading.value) > 0) {
     note += ": a minus sign counts back from 4294967296";
+  } else if (!reading.negative && core::signed_seed(reading.value) < 0) {
+    note += ", the same seed: the console shows seeds from 2147483648 on as negative";
   }
   note += reading.value == 0 ? ", so a random seed is taken." : ".";
   if (reading.rest < seed_text.size()) {
@@ -196,7 +201,13 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   const std::vector<std::string_view> word_views(words.begin(), words.end());
   const core::RunSettings run =
       core::settle_run(word_views, {settings.random_seed, kRandomSeedNote});
-  messages.insert(messages.end(), run.notes.begin(), run.notes.end());
+  // The seed box's announcement shows the seed as the seed line does.
+  for (const std::string& run_note : run.notes) {
+    messages.push_back(run_note.starts_with(core::kUserSeedNote)
+                           ? std::string(core::kUserSeedNote) +
+                                 decimal(core::signed_seed(core::parse_seed(settings.seed_text)))
+                           : run_note);
+  }
 
   const engine::Placement placement = engine::placement_for_seed(run.seed, run.more_upgrades);
   // The patch is made against the file as it was picked, before the

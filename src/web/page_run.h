@@ -48,7 +48,8 @@ bool image_size_accepted(std::int64_t size);
 // length) is not accepted, leaves `image` alone (it may then be empty) and
 // makes no patch. The report is a JSON object with "ok" (false when the
 // image was refused), "messages" (the notes of the run, as the console
-// prints them, with a note after the size's for a file that
+// prints them but with the seed box's seed in its signed form, as the seed
+// line shows it, with a note after the size's for a file that
 // core::looks_headerless), "error" (why the image was refused, else ""), and when ok
 // also "seedLine", "outputName", "checkCode", "seed" (the seed as the seed
 // line shows it), "moreUpgrades", "run" (run_key of the run),

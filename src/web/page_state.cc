@@ -148,22 +148,34 @@ std::vector<std::string> hints_of(std::string_view value) {
   std::vector<std::string> hints;
   int next_taken = 0;
   for (const std::string_view entry : entries(value)) {
-    if (entry == kNextHintId) {
-      // A run has one next key item to tell for each key item.
+    if (entry.empty()) {
+      continue;
+    }
+    // A run has one next key item to tell for each key item: "n" and the
+    // code it named ("n7"), or "n" alone as an earlier page kept it.
+    const bool next = entry.front() == kNextHintId.front();
+    if (!next && entry.front() != 'k') {
+      continue;
+    }
+    if (next && entry.size() == 1) {
       if (next_taken < engine::NUM_KEY_ITEMS) {
         ++next_taken;
         hints.emplace_back(entry);
       }
       continue;
     }
-    if (entry.empty() || entry.front() != 'k') {
+    const std::optional<int> code = number_below(entry.substr(1), 256);
+    if (!code || !is_key_item(*code)) {
       continue;
     }
-    const std::optional<int> code = number_below(entry.substr(1), 256);
-    const std::string id = code ? where_hint_id(*code) : "";
-    if (code && is_key_item(*code) && std::find(hints.begin(), hints.end(), id) == hints.end()) {
-      hints.push_back(id);
+    const std::string id =
+        (next ? std::string(kNextHintId) : std::string("k")) + std::to_string(*code);
+    if (std::find(hints.begin(), hints.end(), id) != hints.end() ||
+        (next && next_taken >= engine::NUM_KEY_ITEMS)) {
+      continue;
     }
+    next_taken += next ? 1 : 0;
+    hints.push_back(id);
   }
   return hints;
 }

@@ -36,9 +36,10 @@ struct PageState {
   std::vector<int> held;
   // The locations checked, in index order, each once; only locations.
   std::vector<int> checked;
-  // The hints taken in the order taken: "n" (the next key item), at most
-  // as many as there are key items, and "k" with a key item's code (where
-  // it lies), each key item once.
+  // The hints taken in the order taken: "n" with the key item's code that
+  // a "Next key item" hint named ("n7"; "n" alone as an earlier page kept
+  // it), at most as many as there are key items, and "k" with a key item's
+  // code (where it lies), each key item once in each kind.
   std::vector<std::string> hints;
   // The run that the hints belong to: the seed as the seed line shows it,
   // with "u" after it for more upgrades ("42u", "-1"); "" when the text
@@ -56,7 +57,7 @@ struct PageState {
   std::string rewritten;
 };
 
-// The id that a board keeps for a hint of the next key item.
+// The letter of the ids that a board keeps for hints of the next key item.
 inline constexpr std::string_view kNextHintId = "n";
 
 // Returns the id that a board keeps for the hint of where key item `code`

@@ -14,6 +14,9 @@
 
 #include "core/run_settings.h"
 #include "core/seed_filter.h"
+#include "web/page_filter.h"
+#include "web/page_hints.h"
+#include "web/page_race.h"
 #include "web/page_run.h"
 #include "web/page_state.h"
 #include "web/page_tracker.h"
@@ -30,6 +33,11 @@ std::string tracker;
 std::string state;
 std::string fragment;
 std::string filter;
+std::string hint_panel;
+std::string pasted;
+std::string race_word;
+std::string filter_form;
+std::string progress;
 
 }  // namespace
 
@@ -130,13 +138,71 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_board_fragment(const char* board_json) {
   return fragment.c_str();
 }
 
+// Returns the Hints panel (web::run_hint_panel_json) of the board that
+// `board_json` gives (web::read_board_json), "" when it names no run.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_hints(const char* board_json) {
+  const std::optional<zidaza::web::Board> board =
+      zidaza::web::read_board_json(board_json == nullptr ? "" : board_json);
+  hint_panel = board ? zidaza::web::run_hint_panel_json(*board) : "";
+  return hint_panel.c_str();
+}
+
+// Returns what the seed box's `text` gives as a race line or a link
+// (web::pasted_json).
+EMSCRIPTEN_KEEPALIVE const char* zidaza_pasted(const char* text) {
+  pasted = zidaza::web::pasted_json(text == nullptr ? "" : text);
+  return pasted.c_str();
+}
+
+// Returns what a run of race line `run_line` says of the race line
+// `pasted` read into the form (web::race_check).
+EMSCRIPTEN_KEEPALIVE const char* zidaza_race_check(const char* pasted_line, const char* run_line) {
+  race_word = zidaza::web::race_check(pasted_line == nullptr ? "" : pasted_line,
+                                      run_line == nullptr ? "" : run_line);
+  return race_word.c_str();
+}
+
+// Returns the finder's filter box `text` read for the form
+// (web::filter_form_json).
+EMSCRIPTEN_KEEPALIVE const char* zidaza_read_filter(const char* text) {
+  filter_form = zidaza::web::filter_form_json(text == nullptr ? "" : text);
+  return filter_form.c_str();
+}
+
+// Returns how many of `count` seeds (a JavaScript number, at most 100000)
+// half the space away from the search's start `from` (1 to 4294967295) pass
+// the filter `text` with more upgrades when `more_upgrades` is 1
+// (web::sample_passes).
+EMSCRIPTEN_KEEPALIVE double zidaza_filter_sample(const char* text, int more_upgrades, double from,
+                                                 double count) {
+  const auto seed = from >= 1 && from <= 4294967295.0 ? static_cast<std::uint32_t>(from) : 1U;
+  const auto seeds = count >= 0 && count <= 1e5 ? static_cast<std::uint32_t>(count) : 0U;
+  return zidaza::web::sample_passes(
+      text == nullptr ? "" : text,
+      more_upgrades != 0 ? zidaza::engine::MoreUpgrades::on : zidaza::engine::MoreUpgrades::off,
+      seed, seeds);
+}
+
+// Returns the finder's progress (web::search_progress) for the search of
+// `filter_text` that has looked at `scanned` seeds in `seconds`, beside a
+// sample of `sample_looked` seeds of which `sample_passed` passed.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_search_progress(const char* filter_text, double scanned,
+                                                        double seconds, double sample_looked,
+                                                        double sample_passed) {
+  progress = zidaza::web::search_progress(filter_text == nullptr ? "" : filter_text, scanned,
+                                          seconds, sample_looked, sample_passed);
+  return progress.c_str();
+}
+
 // Returns the filter text that the finder's fields write
 // (core::compose_filter): `spheres_comparison` is the form's "=", ">=", "<="
-// or "" (not asked), `item_not` "!" or "", the rest each field's text.
+// or "" (not asked), `item_not` "!" or "", `rest` the conditions that the
+// fields cannot show (in the filter's own words), the rest each field's
+// text.
 EMSCRIPTEN_KEEPALIVE const char* zidaza_filter(const char* spheres_comparison, const char* spheres,
                                                const char* item, const char* item_not,
                                                const char* item_where, const char* key,
-                                               const char* key_sphere) {
+                                               const char* key_sphere, const char* rest) {
   const auto text = [](const char* value) {
     return std::string_view(value == nullptr ? "" : value);
   };
@@ -155,7 +221,7 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_filter(const char* spheres_comparison, c
   fields.item_where = text(item_where);
   fields.key = text(key);
   fields.key_sphere = text(key_sphere);
-  filter = zidaza::core::compose_filter(fields);
+  filter = zidaza::core::compose_filter(fields, text(rest));
   return filter.c_str();
 }
 

@@ -357,5 +357,92 @@ TEST(SeedFilter, SpheresAgreeWithTheLiteralRules) {
   }
 }
 
+// The census of every seed counts 3 to 5 spheres alone in both settings
+// (docs/performance.md): a filter that leaves no such count is refused, one
+// that leaves any is not.
+TEST(Impossibility, RefusesOnlyFiltersThatLeaveNoSphereCount) {
+  struct Case {
+    const char* filter;
+    const char* why;  // "" when some seed may pass
+  };
+  const Case cases[] = {
+      {"spheres=1",
+       "no seed passes spheres=1: every seed has 3 to 5 spheres, with or without "
+       "more upgrades"},
+      {"spheres=0",
+       "no seed passes spheres=0: every seed has 3 to 5 spheres, with or without "
+       "more upgrades"},
+      {"spheres<=2,7@26",
+       "no seed passes spheres<=2: every seed has 3 to 5 spheres, with or "
+       "without more upgrades"},
+      {"spheres>=4,0:s1,spheres<=3",
+       "no seed passes spheres>=4,spheres<=3: every seed has 3 "
+       "to 5 spheres, with or without more upgrades"},
+      {"!spheres>=3",
+       "no seed passes !spheres>=3: every seed has 3 to 5 spheres, with or "
+       "without more upgrades"},
+      {"spheres=3", ""},
+      {"spheres=5", ""},
+      {"spheres<=3", ""},
+      {"spheres>=5", ""},
+      {"!spheres=1", ""},
+      {"!spheres<=4", ""},
+      {"spheres>=4,spheres<=4", ""},
+      {"7@26,attempts>=700", ""},
+  };
+  for (const Case& c : cases) {
+    const FilterReading reading = read_filter(c.filter);
+    ASSERT_TRUE(reading.filter.has_value()) << c.filter;
+    EXPECT_EQ(impossibility(*reading.filter), c.why) << c.filter;
+  }
+}
+
+// The fields a filter gives, and the rest they cannot show, compose to a
+// filter of the same conditions: the fields' first, then the rest.
+TEST(FieldTexts, GivesTheFieldsAndKeepsWhatTheyCannotShow) {
+  struct Case {
+    const char* filter;
+    FieldTexts fields;
+    const char* composed;
+  };
+  const Case cases[] = {
+      {"spheres>=4,7@g3,0:s1", {">=", "4", "7", "", "g3", "0", "1", ""}, "spheres>=4,7@g3,0:s1"},
+      {"0:s2, !9@04 ,spheres=5", {"=", "5", "9", "!", "4", "0", "2", ""}, "spheres=5,!9@4,0:s2"},
+      {"attempts>=300", {"", "", "", "", "", "", "", "attempts>=300"}, "attempts>=300"},
+      {"7@26,1@g2,!spheres=3,code=17a4a444,!0:s1",
+       {"", "", "7", "", "26", "", "", "1@g2,!spheres=3,code=17A4A444,!0:s1"},
+       "7@26,1@g2,!spheres=3,code=17A4A444,!0:s1"},
+      {"spheres<=4,spheres>=3",
+       {"<=", "4", "", "", "", "", "", "spheres>=3"},
+       "spheres<=4,spheres>=3"},
+  };
+  for (const Case& c : cases) {
+    const FilterReading reading = read_filter(c.filter);
+    ASSERT_TRUE(reading.filter.has_value()) << c.filter;
+    const FieldTexts fields = field_texts(*reading.filter);
+    const std::string shown = fields.spheres_comparison + "|" + fields.spheres + "|" + fields.item +
+                              "|" + fields.item_not + "|" + fields.item_where + "|" + fields.key +
+                              "|" + fields.key_sphere + "|" + fields.rest;
+    const FieldTexts& want = c.fields;
+    EXPECT_EQ(shown, want.spheres_comparison + "|" + want.spheres + "|" + want.item + "|" +
+                         want.item_not + "|" + want.item_where + "|" + want.key + "|" +
+                         want.key_sphere + "|" + want.rest)
+        << c.filter;
+    FilterFields form;
+    if (!fields.spheres_comparison.empty()) {
+      form.spheres_comparison = fields.spheres_comparison == ">="   ? Comparison::at_least
+                                : fields.spheres_comparison == "<=" ? Comparison::at_most
+                                                                    : Comparison::equal;
+    }
+    form.spheres = fields.spheres;
+    form.item = fields.item;
+    form.item_negated = fields.item_not == "!";
+    form.item_where = fields.item_where;
+    form.key = fields.key;
+    form.key_sphere = fields.key_sphere;
+    EXPECT_EQ(canonical(compose_filter(form, fields.rest)), c.composed) << c.filter;
+  }
+}
+
 }  // namespace
 }  // namespace zidaza::core

@@ -138,14 +138,56 @@ export async function finder_checks(h) {
     }
   });
 
-  await check('finder: Stop ends the search, which showed its progress', async () => {
+  await check('finder: the box sets the fields, and keeps what they cannot show', async () => {
     await open_page();
-    await page.fill('#finder-filter', 'code=00000000,spheres=1');
+    await page.fill('#finder-filter', ' spheres<=4 , 7@g02,attempts>=300');
+    const fields = await page.evaluate(() => ['finder-spheres-op', 'finder-spheres', 'finder-item',
+      'finder-item-not', 'finder-item-where', 'finder-key', 'finder-key-sphere']
+      .map((id) => document.getElementById(id).value));
+    expect(JSON.stringify(fields) === JSON.stringify(['<=', '4', '7', '', 'g2', '', '']), `fields ${JSON.stringify(fields)}`);
+    expect(await page.textContent('#finder-note') === 'The fields above cannot show attempts>=300: the filter keeps it.',
+      `note "${await page.textContent('#finder-note')}"`);
+    await fill_fields({ 'finder-key': '0', 'finder-key-sphere': '1', 'finder-item-not': '!' });
+    const filter = await page.inputValue('#finder-filter');
+    expect(filter === 'spheres<=4,!7@g2,0:s1,attempts>=300', `filter ${filter}`);
+    // A text that does not read leaves the fields as they were, and says why.
+    await page.fill('#finder-filter', 'spheres<=4,7@x');
+    expect(await page.inputValue('#finder-spheres') === '4' && await page.isVisible('#finder-error'),
+      'an unreadable box');
+  });
+
+  await check('finder: a filter that no seed passes is refused at once, from the box or the fields', async () => {
+    const why = (filter) => `no seed passes ${filter}: every seed has 3 to 5 spheres, with or without more upgrades`;
+    await open_page();
+    await page.fill('#finder-filter', 'spheres=1');
+    expect(await page.isVisible('#finder-error') && await page.textContent('#finder-error') === why('spheres=1'),
+      `box: "${await page.textContent('#finder-error')}"`);
+    await page.click('#find-seed');
+    expect(await page.textContent('#finder-status') === 'No seed can pass this filter.'
+      && await page.isEnabled('#find-seed') && await page.isDisabled('#stop-finding'),
+    `after Find: "${await page.textContent('#finder-status')}"`);
+    await page.fill('#finder-filter', '');
+    await fill_fields({ 'finder-spheres-op': '<=', 'finder-spheres': '2' });
+    expect(await page.textContent('#finder-error') === why('spheres<=2'), `fields: "${await page.textContent('#finder-error')}"`);
+    await page.fill('#finder-spheres', '3');
+    expect(await page.isHidden('#finder-error'), 'spheres<=3 refused');
+  });
+
+  await check('finder: Stop ends the search, which showed its progress', async () => {
+    // Time runs again, after the racing checks held the clock still.
+    await page.clock.setSystemTime(new Date());
+    await open_page();
+    await page.fill('#finder-filter', 'code=00000000,spheres=5');
     await page.click('#find-seed');
     await page.waitForFunction(() =>
       /seeds looked at/.test(document.getElementById('finder-status').textContent));
     expect(await page.isEnabled('#stop-finding') && await page.isDisabled('#find-seed'),
       'buttons while searching');
+    // No seed of the sample or the search has passed: the estimate says the
+    // least time a match may take.
+    const progress = await page.textContent('#finder-status');
+    expect(/ seeds looked at, [\d,]+ a second… None of [\d,]+ has passed so far: a match may take more than (under a second|about [\d,]+ (s|min|h|days))\.$/
+      .test(progress), `progress "${progress}"`);
     await page.click('#stop-finding');
     const stopped = await page.textContent('#finder-status');
     expect(/^Stopped after [\d,]+ seeds\.$/.test(stopped), `status ${stopped}`);
@@ -239,6 +281,18 @@ export async function finder_checks(h) {
       buffer: Buffer.from(make_image(131088)) });
     await page.click('#randomize');
     await page.waitForSelector('#success:not([hidden])');
+    // The copy buttons give the race line and the link of the seed found.
+    await page.evaluate(() => {
+      window.copied = [];
+      Object.defineProperty(navigator, 'clipboard', {
+        configurable: true,
+        value: { writeText: async (text) => { window.copied.push(text); } },
+      });
+    });
+    await page.click('#finder-copy-race-line');
+    await page.click('#finder-copy-link');
+    const copied = await page.evaluate(() => window.copied);
+    expect(JSON.stringify(copied) === JSON.stringify([layout.race_line, shown.link]), `copied ${JSON.stringify(copied)}`);
     const run = await page.evaluate(() => ({ race_line: document.getElementById('race-line').textContent,
       share: document.getElementById('share-link').value }));
     expect(run.race_line === layout.race_line && run.share === shown.link, `run ${JSON.stringify(run)}`);

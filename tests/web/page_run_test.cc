@@ -85,6 +85,24 @@ TEST(RunPage, SaysWhenAFileLooksLikeAnImageWithoutItsHeader) {
       << report;
 }
 
+// The seed box's announcement shows its seed as the seed line does, in the
+// signed form; the console's own line stays as the console prints it.
+TEST(RunPage, ShowsTheBoxsSeedAsTheSeedLineDoes) {
+  const std::pair<const char*, const char*> cases[] = {{"4294967295", "-1"},
+                                                       {"-1", "-1"},
+                                                       {"99999999999", "-1"},
+                                                       {"2147483648", "-2147483648"},
+                                                       {"42", "42"}};
+  for (const auto& [box, shown] : cases) {
+    auto image = make_image(131088);
+    const std::string report = run_page(131088, image, PageSettings{box}).report;
+    EXPECT_TRUE(contains(report, std::string("\"Using userdefined seed: ") + shown + "\""))
+        << box << ": " << report;
+    EXPECT_TRUE(contains(report, std::string("\"seedLine\":\"Your seed number is: ") + shown))
+        << box << ": " << report;
+  }
+}
+
 TEST(RunPage, RefusesAnImageBeyondASigned32BitCount) {
   const std::string report = run_page(std::int64_t{1} << 31, {}, PageSettings{"42"}).report;
   EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
@@ -257,8 +275,10 @@ const ParityCase kParityCases[] = {
 // The page's messages are the console's lines for the same arguments: its
 // "Filesize" line, then (after the page's own line about the image) every
 // line from the argument count to the seed line, but that where the console
-// takes the clock's seed the page says that it takes a random one; and the
-// seed line, the name and the patched image are the console's too.
+// takes the clock's seed the page says that it takes a random one, and that
+// the page shows the seed box's seed as the seed line does (4294967295 as
+// -1); and the seed line, the name and the patched image are the console's
+// too.
 TEST(RunPage, ShowsWhatTheConsoleShowsForTheSameArguments) {
   const testing::Bytes input = testing::make_image(131088, 31);
   for (const ParityCase& c : kParityCases) {
@@ -295,8 +315,12 @@ TEST(RunPage, ShowsWhatTheConsoleShowsForTheSameArguments) {
     std::vector<std::string> messages = {lines[3], "This is the expected cartridge image."};
     messages.insert(messages.end(), lines.begin() + 7, lines.end() - 2);
     for (std::string& message : messages) {
+      const std::string user_seed = "Using userdefined seed: ";
       if (message == core::kClockNote) {
         message = kRandomSeedNote;
+      } else if (message.rfind(user_seed, 0) == 0) {
+        const long long seed = std::stoll(message.substr(user_seed.size()));
+        message = user_seed + std::to_string(seed >= 2147483648LL ? seed - 4294967296LL : seed);
       }
     }
     EXPECT_TRUE(contains(report, "\"messages\":" + json_strings(messages) + ","))

@@ -39,7 +39,14 @@ TEST(SeedNote, SaysHowTheBoxIsReadWhenThatIsNotPlain) {
   const std::pair<const char*, const char*> cases[] = {
       {"", ""},
       {"42", ""},
-      {"4294967295", ""},
+      {"-1", ""},
+      {"-2147483648", ""},
+      {"4294967295",
+       "Read as -1, the same seed: the console shows seeds from 2147483648 on as negative."},
+      {"2147483648",
+       "Read as -2147483648, the same seed: the console shows seeds from "
+       "2147483648 on as negative."},
+      {"-4294967295", "Read as 1: a minus sign counts back from 4294967296."},
       {"42 u",
        "Read as 42. The rest, \" u\", is ignored; options are ticked below, not typed here."},
       {"3.7", "Read as 3. The rest, \".7\", is ignored; options are ticked below, not typed here."},
@@ -53,10 +60,8 @@ TEST(SeedNote, SaysHowTheBoxIsReadWhenThatIsNotPlain) {
       {"0x2A",
        "Read as 0, so a random seed is taken. The rest, \"x2A\", is ignored; options are ticked "
        "below, not typed here."},
-      {"-1", "Read as 4294967295: a minus sign counts back from 4294967296."},
       {"-0", "Read as 0, so a random seed is taken."},
-      {"99999999999",
-       "Read as 4294967295, the largest seed there is: the number does not fit in 32 bits."},
+      {"99999999999", "Read as -1, as the console reads a number too large for 32 bits."},
   };
   for (const auto& [text, note] : cases) {
     EXPECT_EQ(seed_note(text), note) << text;

@@ -44,6 +44,11 @@ TEST(ReadPageState, KeepsOnlyWhatTheGameHasAndNeverReadsANumberAsAnother) {
        {},
        {},
        {"k9", "n", "n", "n", "n", "k7"}},
+      {"next key item hints of the key item named, each once, four in all",
+       "hints=n7.n2.n7.k7.n07.n0.n.n9.n1.n-1.nx",
+       {},
+       {},
+       {"n7", "k7", "n0", "n", "n9"}},
       {"percent-escaped digits", "held=%30.%37&checked=%31%2E2", {0, 7}, {1, 2}, {}},
       {"the last of a part given twice counts", "held=0&held=1&checked=3&checked=", {1}, {}, {}},
   };

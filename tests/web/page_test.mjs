@@ -13,6 +13,7 @@
 // ZIDAZA_WEB_REQUIRED=1, which makes that a failure.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -167,7 +168,23 @@ const context = await chromium.launchPersistentContext(profile, {
   ],
 });
 
-const page_url = pathToFileURL(path.resolve(options.page)).href;
+// The page as a player opens it from a web server: served from this
+// machine's loopback alone, under a name that shows nothing of the build's
+// folders. The same page opened from disk has its own checks
+// (racing_checks), with file_url.
+const page_bytes = readFileSync(options.page);
+const server = createServer((request, response) => {
+  if (request.url.split('#')[0] === '/zidaza.html') {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end(page_bytes);
+  } else {
+    response.writeHead(404);
+    response.end();
+  }
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const page_url = `http://localhost:${server.address().port}/zidaza.html`;
+const file_url = pathToFileURL(path.resolve(options.page)).href;
 // Every request that any page of the browser makes, and every script error
 // or policy violation it reports.
 const requests = [];
@@ -330,6 +347,17 @@ function check_spoiler(shown, more_upgrades) {
 }
 
 const standard = make_image(EXPECTED_SIZE);
+// The console's note of a seed argument as the page shows it: the seed in
+// the signed form that the seed line shows ("Using userdefined seed: -1"
+// for the console's 4294967295).
+function signed_note(line) {
+  const user = /^Using userdefined seed: (\d+)$/.exec(line);
+  if (!user) {
+    return line;
+  }
+  const seed = Number(user[1]);
+  return `Using userdefined seed: ${seed >= 2 ** 31 ? seed - 2 ** 32 : seed}`;
+}
 // The runs that take a random seed give the console the seed they show.
 const shown_seed = (shown) => /^Your seed number is: (-?\d+)$/.exec(shown.seed_line)[1];
 
@@ -375,7 +403,7 @@ try {
       } else {
         // The console's lines for the same arguments, after the page's own
         // line about the image.
-        const lines = [expected.size_line, shown.messages[1], ...expected.notes];
+        const lines = [expected.size_line, shown.messages[1], ...expected.notes.map(signed_note)];
         expect(JSON.stringify(shown.messages) === JSON.stringify(lines),
           `messages ${JSON.stringify(shown.messages)}, zidaza's lines ${JSON.stringify(lines)}`);
       }
@@ -438,7 +466,7 @@ try {
 
   // The share link, the spoiler kept closed, the random seed, the seed box's
   // notes, the phone layout and the patch: in racing_checks.mjs.
-  await racing_checks({ page, page_url, check, expect, open_page, give_file, read_result, run_page,
+  await racing_checks({ page, page_url, file_url, check, expect, open_page, give_file, read_result, run_page,
     run_console, same_bytes, make_image, options });
 
   // The seed box's option words and blanks, the long-name share link and
@@ -455,13 +483,15 @@ try {
   await finder_checks({ page, page_url, check, expect, open_page, run_page, make_image, options });
 
   await check('no request leaves the page, and no script error or policy violation', async () => {
-    const foreign = requests.filter((url) => url !== page_url && !url.startsWith('blob:') && !url.startsWith('data:'));
+    const foreign = requests.filter((url) => url !== page_url && url !== file_url && !url.startsWith('blob:')
+      && !url.startsWith('data:') && url !== 'about:blank');
     expect(requests.includes(page_url), 'the page itself was never requested: the record is broken');
     expect(foreign.length === 0, `requests: ${foreign.join(', ')}`);
     expect(page_errors.length === 0, `errors: ${page_errors.join(' | ')}`);
   });
 } finally {
   await context.close();
+  server.close();
   rmSync(profile, { recursive: true, force: true });
   rmSync(scratch, { recursive: true, force: true });
 }

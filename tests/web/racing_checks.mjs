@@ -12,7 +12,7 @@ import path from 'node:path';
 import { apply_ips } from '../support/ips_apply.mjs';
 
 export async function racing_checks(h) {
-  const { page, page_url, check, expect, open_page, give_file, read_result, run_page, run_console,
+  const { page, page_url, file_url, check, expect, open_page, give_file, read_result, run_page, run_console,
     same_bytes, make_image, options } = h;
   const standard = make_image(131088);
 
@@ -66,8 +66,8 @@ export async function racing_checks(h) {
     expect(JSON.stringify(copied) === JSON.stringify([link, race_line]), `copied ${JSON.stringify(copied)}`);
     expect(await page.textContent('#copy-status') === 'Race line copied.', 'no word that it was copied');
 
-    // Opened from the link, straight from disk, the page fills the form and
-    // makes the same image.
+    // Opened from the link, the page fills the form and makes the same
+    // image.
     // From another page first, so that the link loads the page anew rather
     // than only changing its fragment.
     await page.goto('about:blank');
@@ -166,8 +166,12 @@ export async function racing_checks(h) {
       { text: 'abc', note: 'No digits in "abc": a random seed is taken.' },
       { text: 'u', note: 'No digits in "u": a random seed is taken. Options are ticked below, not typed here.' },
       { text: '0', note: 'Read as 0, so a random seed is taken.' },
-      { text: '-1', note: 'Read as 4294967295: a minus sign counts back from 4294967296.' },
-      { text: '99999999999', note: 'Read as 4294967295, the largest seed there is: the number does not fit in 32 bits.' },
+      // A seed in the form that the seed line shows needs no note.
+      { text: '-1', note: '' },
+      { text: '-2147483648', note: '' },
+      { text: '4294967295', note: 'Read as -1, the same seed: the console shows seeds from 2147483648 on as negative.' },
+      { text: '-4294967295', note: 'Read as 1: a minus sign counts back from 4294967296.' },
+      { text: '99999999999', note: 'Read as -1, as the console reads a number too large for 32 bits.' },
       { text: '', note: '' },
     ];
     for (const c of cases) {
@@ -265,5 +269,120 @@ export async function racing_checks(h) {
     } finally {
       rmSync(scratch, { recursive: true, force: true });
     }
+  });
+
+  const views = [
+    { width: 390, height: 844, scheme: 'light' }, { width: 390, height: 844, scheme: 'dark' },
+    { width: 1280, height: 900, scheme: 'light' }, { width: 1280, height: 900, scheme: 'dark' },
+  ];
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((v) => v / 255).map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+
+  await check('racing: a pasted race line fills the form, and the run says whether its code matches, at 390 and 1280 px, light and dark', async () => {
+    const code = spoiler_check_code('42', true);
+    const other = spoiler_check_code('42', false);
+    expect(code !== other, 'two layouts with one code');
+    try {
+      for (const view of views) {
+        const where = `${view.width} px, ${view.scheme}`;
+        await page.setViewportSize({ width: view.width, height: view.height });
+        await page.emulateMedia({ colorScheme: view.scheme });
+        await open_page();
+        await page.setChecked('#more-upgrades', false);
+        // The disabled Randomize button, before a file is picked, is readable.
+        const shade = await page.evaluate(() => {
+          const rgb = (colour) => colour.match(/[\d.]+/g).slice(0, 3).map(Number);
+          const button = getComputedStyle(document.getElementById('randomize'));
+          return { text: rgb(button.color), ground: rgb(button.backgroundColor), opacity: Number(button.opacity),
+            disabled: document.getElementById('randomize').disabled };
+        });
+        const ratio = contrast(shade.text, shade.ground);
+        expect(shade.disabled && shade.opacity === 1 && ratio >= 4.5,
+          `${where}: disabled Randomize contrast ${ratio.toFixed(2)} (${JSON.stringify(shade)})`);
+
+        await page.fill('#seed', ` zidaza 42 u, check code ${code.toLowerCase()} `);
+        const form = await form_state();
+        expect(form.seed === '42' && form.more_upgrades, `${where}: form ${JSON.stringify(form)}`);
+        const note = await page.textContent('#seed-note');
+        expect(note === `Race line read: seed 42, more upgrades ticked. Its check code ${code} is compared after the run.`,
+          `${where}: note "${note}"`);
+        await give_file(standard, 'zq.nes', 'picker');
+        const shown = await run_again();
+        expect(shown.check_code === code, `${where}: check code ${shown.check_code}, zidaza-spoiler's ${code}`);
+        const said = await page.textContent('#race-check');
+        expect(said === `Check code ${code} matches the race line: the same layout.`, `${where}: "${said}"`);
+        // The run's lines end with the race line: after the seed line and the
+        // check code, before the downloads; on a phone it fits the screen.
+        const layout = await page.evaluate(() => {
+          const top = (id) => document.getElementById(id).getBoundingClientRect().top;
+          const race = document.getElementById('race-line').getBoundingClientRect();
+          return { seed: top('seed-line'), code: top('check-code'), race: race.top, right: race.right,
+            download: top('download'), overflow: document.documentElement.scrollWidth - window.innerWidth };
+        });
+        expect(layout.seed < layout.code && layout.code < layout.race && layout.race < layout.download,
+          `${where}: order ${JSON.stringify(layout)}`);
+        expect(layout.right <= view.width && layout.overflow <= 0, `${where}: layout ${JSON.stringify(layout)}`);
+        expect(await page.textContent('#race-line') === `zidaza 42 u, check code ${code}`, `${where}: race line`);
+        await page.screenshot({ path: path.join(options.out, `race-line-${view.width}-${view.scheme}.png`), fullPage: true });
+
+        // A race line whose code is another layout's is said to differ.
+        await page.fill('#seed', `zidaza 42 u, check code ${other}`);
+        await run_again();
+        const differs = await page.textContent('#race-check');
+        expect(differs === `Check code ${code} does not match the race line's ${other}: not the same layout. Ask for the race line again.`,
+          `${where}: "${differs}"`);
+        // A seed typed after it is a seed: nothing is compared.
+        await page.fill('#seed', '43');
+        await run_again();
+        expect(await page.isHidden('#race-check'), `${where}: a check after a typed seed`);
+        // A link pasted into the box fills the form too.
+        await page.fill('#seed', 'http://example.org/zidaza.html#seed=-1&u');
+        const linked = await form_state();
+        expect(linked.seed === '-1' && linked.more_upgrades, `${where}: form from a link ${JSON.stringify(linked)}`);
+        expect(await page.textContent('#seed-note') === 'Link read: seed -1, more upgrades ticked.',
+          `${where}: note "${await page.textContent('#seed-note')}"`);
+      }
+    } finally {
+      await page.emulateMedia({ colorScheme: null });
+      await page.setViewportSize({ width: 1000, height: 900 });
+    }
+  });
+
+  await check('racing: a page opened from disk offers the race line and the link\'s fragment, never its path', async () => {
+    await page.goto('about:blank');
+    await page.goto(`${file_url}#seed=42&u&s`);
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Pick'));
+    await give_file(standard, 'zq.nes', 'picker');
+    const shown = await run_again();
+    expect(shown.ok, shown.error);
+    await page.check('#checked-1');
+    const offered = await page.evaluate(() => ({
+      share: document.getElementById('share-link').value,
+      board: document.getElementById('tracker-link').value,
+      notes: [...document.querySelectorAll('.file-note')].map((p) => !p.hidden && p.getClientRects().length > 0),
+      // Every text and field value that the page shows.
+      shown: document.body.innerText + [...document.querySelectorAll('input, output')].map((e) => e.value).join(' '),
+    }));
+    expect(offered.share === '#seed=42&u&s', `share link ${offered.share}`);
+    expect(offered.board === '#seed=42&u&s&checked=1', `board link ${offered.board}`);
+    expect(offered.notes.length === 2 && offered.notes.every(Boolean), `notes ${offered.notes}`);
+    const folder = path.dirname(file_url.slice('file://'.length));
+    expect(!offered.shown.includes('file:') && !offered.shown.includes(folder), 'the page shows its path');
+    await watch_clipboard();
+    await page.click('#copy-link');
+    await page.click('#copy-race-line');
+    const copied = await page.evaluate(() => window.copied);
+    expect(JSON.stringify(copied) === JSON.stringify(['#seed=42&u&s', 'zidaza 42 u, check code 17A4A444']),
+      `copied ${JSON.stringify(copied)}`);
+    // Opened over a server, the page shows no note.
+    await open_page();
+    expect(await page.evaluate(() => [...document.querySelectorAll('.file-note')].every((p) => p.hidden)),
+      'a note on a page that a server gave');
   });
 }

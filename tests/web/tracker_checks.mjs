@@ -165,6 +165,7 @@ export async function tracker_checks(h) {
       'checked after a reload');
     expect(await page.isChecked('#held-1'), 'held after a reload');
     await page.click('#tracker-reset');
+    await page.click('#reset-confirm');
     const reset = await board();
     expect(reset.every((loc) => !loc.checked) && !(await page.isChecked('#held-0')), 'Reset left something');
     expect(await page.evaluate(() => location.hash) === '', 'Reset left the fragment');
@@ -261,9 +262,13 @@ export async function tracker_checks(h) {
       expect(JSON.stringify(list) === JSON.stringify(taken), `hints ${JSON.stringify(list)}, want ${JSON.stringify(taken)}`);
     }
     expect(await page.isDisabled('#hint-next'), 'a next hint beyond the last key item');
+    expect(await page.textContent('#hint-next') === 'No next key item: the rest are named below',
+      `the button says "${await page.textContent('#hint-next')}"`);
     await page.selectOption('#hint-item', '7');
     await page.click('#hint-where');
-    await page.click('#hint-where');
+    // Where it lies is told once.
+    expect(await page.isDisabled('#hint-where') && await page.textContent('#hint-where') === 'Key item 7: told below',
+      `the where button says "${await page.textContent('#hint-where')}"`);
     const sevens = rows.filter((row) => row.item === '7').map((row) => Number(row.index));
     taken.push(`Key item 7 lies at ${places(sevens)}.`);
     const list = await page.$$eval('#hint-list li', (items) => items.map((li) => li.textContent));
@@ -273,7 +278,7 @@ export async function tracker_checks(h) {
     expect(!(await page.evaluate(() => document.getElementById('spoiler-details').open)) && !(await page.isVisible('#spoiler')),
       'the spoiler opened');
     const hash = await page.evaluate(() => location.hash);
-    expect(hash === `#seed=42&hints=${next.map(() => 'n').join('.')}.k7`, `fragment ${hash}`);
+    expect(hash === `#seed=42&hints=${finds.map((f) => `n${f.item}`).join('.')}.k7`, `fragment ${hash}`);
 
     // The link restores the count at once, and the hints with the run.
     const link = await page.inputValue('#tracker-link');
@@ -314,7 +319,7 @@ export async function tracker_checks(h) {
     expect(JSON.stringify(back) === JSON.stringify({ held: [9], checked: [1, 2] }), `board ${JSON.stringify(back)}`);
     expect(await page.textContent('#hints-taken') === 'Hints taken: 2.', await page.textContent('#hints-taken'));
     const link = await page.inputValue('#tracker-link');
-    expect(link === `${page_url}#seed=42&u&held=9&checked=1.2&hints=n.k7`, `board link ${link}`);
+    expect(link === `${page_url}#seed=42&u&held=9&checked=1.2&hints=n0.k7`, `board link ${link}`);
     // Made again, the run has its hints back.
     await give_file(standard, 'zq.nes', 'picker');
     await page.fill('#seed', '42');
@@ -376,6 +381,123 @@ export async function tracker_checks(h) {
     await page.goto('about:blank');
     await open_page('#seed=5&s');
     expect(!(await page.isChecked('#more-upgrades')) && await page.isChecked('#save-seed'), 'the link\'s options lost');
+  });
+
+  // The contrast of two colours as WCAG 2 defines it.
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((v) => v / 255).map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  // An element's text colour, and the colour behind it: its own background,
+  // or the first ancestor's that is not transparent.
+  const colours_of = (selector) => page.evaluate((sel) => {
+    const rgba = (colour) => colour.match(/[\d.]+/g).map(Number);
+    const element = document.querySelector(sel);
+    let ground = element;
+    while (ground && rgba(getComputedStyle(ground).backgroundColor)[3] === 0) {
+      ground = ground.parentElement;
+    }
+    return { text: rgba(getComputedStyle(element).color).slice(0, 3),
+      ground: rgba(getComputedStyle(ground || document.body).backgroundColor).slice(0, 3),
+      opacity: Number(getComputedStyle(element).opacity) };
+  }, selector);
+  const views = [
+    { width: 390, height: 844, scheme: 'light' }, { width: 390, height: 844, scheme: 'dark' },
+    { width: 1280, height: 900, scheme: 'light' }, { width: 1280, height: 900, scheme: 'dark' },
+  ];
+  const hint_texts = () => page.$$eval('#hint-list li', (items) => items.map((li) => li.textContent));
+
+  await check('tracker: hints read the board, Reset asks and keeps them counted, at 390 and 1280 px, light and dark', async () => {
+    const { rows, playthrough } = spoiler_of('42');
+    const finds = finds_of(playthrough);
+    const copies = (item) => rows.filter((row) => row.item === String(item)).map((row) => Number(row.index));
+    try {
+      for (const view of views) {
+        const where = `${view.width} px, ${view.scheme}`;
+        await page.setViewportSize({ width: view.width, height: view.height });
+        await page.emulateMedia({ colorScheme: view.scheme });
+        await fresh_page();
+        const shown = await run_page({ image: standard, seed: '42', more_upgrades: false, save_seed: false });
+        expect(shown.ok, shown.error);
+        // The first three key items of the playthrough are held, and their
+        // places checked: the first press names the fourth.
+        const [first, second, third, fourth] = finds;
+        await hold([first.item, second.item, third.item]);
+        for (const find of [first, second, third]) {
+          await page.setChecked(`#checked-${find.locations[0]}`, true);
+        }
+        await page.click('#hint-next');
+        const named = `Next key item: ${fourth.item}, at ${places(fourth.locations)} (sphere ${fourth.sphere}).`;
+        expect(JSON.stringify(await hint_texts()) === JSON.stringify([named]), `${where}: hints ${JSON.stringify(await hint_texts())}`);
+        expect(await page.isDisabled('#hint-next')
+          && await page.textContent('#hint-next') === 'No next key item: the rest are named below',
+        `${where}: next button "${await page.textContent('#hint-next')}"`);
+        // Where a held key item lies is not offered; one not held is, once.
+        await page.selectOption('#hint-item', String(first.item));
+        expect(await page.isDisabled('#hint-where')
+          && await page.textContent('#hint-where') === `You hold key item ${first.item}`,
+        `${where}: where button "${await page.textContent('#hint-where')}"`);
+        await page.selectOption('#hint-item', String(fourth.item));
+        await page.click('#hint-where');
+        const told = `Key item ${fourth.item} lies at ${places(copies(fourth.item))}.`;
+        expect(JSON.stringify(await hint_texts()) === JSON.stringify([named, told]), `${where}: hints ${JSON.stringify(await hint_texts())}`);
+        expect(await page.textContent('#hints-taken') === 'Hints taken: 2.', `${where}: ${await page.textContent('#hints-taken')}`);
+        // A disabled button stays readable.
+        for (const selector of ['#hint-next', '#hint-where']) {
+          const c = await colours_of(selector);
+          const ratio = contrast(c.text, c.ground);
+          expect(ratio >= 4.5 && c.opacity === 1, `${where}: disabled ${selector} contrast ${ratio.toFixed(2)}, opacity ${c.opacity}`);
+        }
+        // The Hints panel stands apart from the last row of locations.
+        const gap = await page.evaluate(() => {
+          const rows = [...document.querySelectorAll('#tracker-groups li.loc')];
+          const last = Math.max(...rows.map((li) => li.getBoundingClientRect().bottom));
+          return document.getElementById('hints-panel').getBoundingClientRect().top - last;
+        });
+        expect(gap >= 12, `${where}: the Hints panel is ${gap} px below the last row`);
+
+        // Reset asks first, and can be declined.
+        await page.click('#tracker-reset');
+        const dialog = await page.evaluate(() => {
+          const element = document.getElementById('reset-dialog');
+          const box = element.getBoundingClientRect();
+          return { open: element.open, text: element.textContent.replace(/\s+/g, ' ').trim(),
+            left: box.left, right: box.right, overflow: document.documentElement.scrollWidth - window.innerWidth };
+        });
+        expect(dialog.open && dialog.text.includes('The 2 hints taken stay counted.')
+          && dialog.text.includes('clears the key items held and the locations checked'), `${where}: dialog ${JSON.stringify(dialog)}`);
+        expect(dialog.left >= 0 && dialog.right <= view.width && dialog.overflow <= 0, `${where}: dialog at ${dialog.left}..${dialog.right}`);
+        mkdirSync(options.out, { recursive: true });
+        await page.screenshot({ path: path.join(options.out, `reset-${view.width}-${view.scheme}.png`) });
+        await page.click('#reset-cancel');
+        expect((await ticked()).held.length === 3, `${where}: declined, the board was still reset`);
+        await page.click('#tracker-reset');
+        await page.click('#reset-confirm');
+        const after = await ticked();
+        expect(after.held.length === 0 && after.checked.length === 0, `${where}: after Reset ${JSON.stringify(after)}`);
+        expect(await page.textContent('#hints-taken') === 'Hints taken: 2.'
+          && JSON.stringify(await hint_texts()) === JSON.stringify([named, told]), `${where}: the hints after Reset`);
+        // With nothing held, the next key item is the first not yet named.
+        expect(await page.isEnabled('#hint-next') && await page.textContent('#hint-next') === 'Next key item',
+          `${where}: next button after Reset "${await page.textContent('#hint-next')}"`);
+        await page.click('#hint-next');
+        const texts = await hint_texts();
+        expect(texts.length === 3 && texts[2] === `Next key item: ${first.item}, at ${places(first.locations)} (sphere ${first.sphere}).`,
+          `${where}: hints ${JSON.stringify(texts)}`);
+        // The count is the run's: a reload keeps it.
+        await page.goto('about:blank');
+        await open_page();
+        expect(await page.textContent('#hints-taken') === 'Hints taken: 3.', `${where}: after a reload ${await page.textContent('#hints-taken')}`);
+      }
+    } finally {
+      await page.emulateMedia({ colorScheme: null });
+      await page.setViewportSize({ width: 1000, height: 900 });
+      await page.evaluate(() => localStorage.clear());
+    }
   });
 
   await check('tracker: on a desk, on a phone and in the dark form', async () => {

@@ -13,8 +13,30 @@ const finder = (() => {
   const workersInput = byId('finder-workers');
   // Ends the running search's workers, or null.
   let stopSearch = null;
+  // The seeds of the sample for the estimate: a few tens of milliseconds.
+  const SAMPLE = 2000;
   // The seeds that the running search has looked at, as last told.
   let scanned = null;
+
+  const note = byId('finder-note');
+  // The conditions of the box that the fields cannot show, in the filter's
+  // own words, kept after the fields' conditions.
+  let rest = '';
+
+  // The box's filter as the engine reads it for the form
+  // (zidaza_read_filter): the fields it gives, what they cannot show, and
+  // whether a search may start.
+  function readBox() {
+    return JSON.parse(links.engineText(Module._zidaza_read_filter, filterInput.value));
+  }
+
+  // A filter that no seed passes is refused as soon as it is written.
+  function showReading(reading, typedInBox) {
+    const refused = reading.readable ? !reading.ok : typedInBox && filterInput.value.trim() !== '';
+    errorBox.textContent = refused ? reading.error : '';
+    errorBox.hidden = !refused;
+    note.textContent = reading.unshown;
+  }
 
   // The fields written as one filter: the engine writes it
   // (zidaza_filter), and says what each condition means when it reads it.
@@ -22,7 +44,8 @@ const finder = (() => {
     if (!Module.calledRun) {
       return;
     }
-    filterInput.value = links.filterText(fields.map((id) => byId(id).value.trim()));
+    filterInput.value = links.filterText([...fields.map((id) => byId(id).value.trim()), rest]);
+    showReading(readBox(), false);
   }
   for (const id of fields) {
     byId(id).addEventListener('input', composeFilter);
@@ -38,6 +61,22 @@ const finder = (() => {
       'makes its layouts one seed at a time, more slowly.';
     status.before(note);
   }
+
+  // The box, edited by hand, sets the fields, and says what they cannot
+  // show.
+  filterInput.addEventListener('input', () => {
+    if (!Module.calledRun) {
+      return;
+    }
+    const reading = readBox();
+    if (reading.readable) {
+      fields.forEach((id, i) => {
+        byId(id).value = reading.fields[i];
+      });
+      rest = reading.rest;
+    }
+    showReading(reading, true);
+  });
 
   function finish(text) {
     if (stopSearch) {
@@ -61,14 +100,31 @@ const finder = (() => {
       byId('save-seed').checked));
     history.replaceState(null, '', link);
     byId('finder-race-line').textContent = reply.found.raceLine;
-    byId('finder-link').value = link;
+    byId('finder-link').value = links.shownLink(links.shareFragment(reply.found.value,
+      reply.found.moreUpgrades, byId('save-seed').checked));
+    byId('finder-copy-status').textContent = '';
     byId('finder-found').hidden = false;
     finish('Seed ' + reply.found.seed + ' passes ' + reply.filter + ': ' +
       reply.found.spheres + ' spheres, after ' + count(reply.scanned) +
       (reply.scanned === 1 ? ' seed' : ' seeds') + ' looked at.');
   }
 
+  byId('finder-copy-race-line').addEventListener('click', () =>
+    ui.copy(byId('finder-race-line').textContent, 'Race line', 'finder-copy-status'));
+  byId('finder-copy-link').addEventListener('click', () =>
+    ui.copy(byId('finder-link').value, 'Link', 'finder-copy-status'));
+
   findButton.addEventListener('click', () => {
+    // A filter that cannot be read, or that no seed passes, starts no search.
+    const reading = readBox();
+    if (!reading.ok) {
+      byId('finder-found').hidden = true;
+      errorBox.textContent = reading.error;
+      errorBox.hidden = false;
+      status.textContent = reading.readable ? 'No seed can pass this filter.'
+        : 'The filter cannot be read.';
+      return;
+    }
     if (stopSearch) {
       stopSearch();
     }
@@ -79,14 +135,20 @@ const finder = (() => {
     const started = Date.now();
     scanned = null;
     status.textContent = 'Searching…';
-    stopSearch = search.start({ filter: filterInput.value, moreUpgrades: byId('more-upgrades').checked,
-      start: randomSeed(), workers: Number(workersInput.value) }, {
+    const start = randomSeed();
+    const upgrades = byId('more-upgrades').checked;
+    // A sample of seeds apart from the search's gives the pass rate before
+    // any match (zidaza_filter_sample).
+    const sample = { looked: SAMPLE, passed: links.engineNumber((text) =>
+      Module._zidaza_filter_sample(text, upgrades ? 1 : 0, start, SAMPLE), filterInput.value) };
+    const progressText = (filter, looked) => links.engineText((text) =>
+      Module._zidaza_search_progress(text, looked, (Date.now() - started) / 1000, sample.looked,
+        sample.passed), filter);
+    stopSearch = search.start({ filter: filterInput.value, moreUpgrades: upgrades, start,
+      workers: Number(workersInput.value) }, {
       progress(looked, filter) {
         scanned = looked;
-        const seconds = (Date.now() - started) / 1000;
-        status.textContent = 'Searching for ' + filter + ': ' + count(looked) +
-          ' seeds looked at' + (seconds > 0 ? ', ' + count(Math.round(looked / seconds)) +
-          ' a second' : '') + '…';
+        status.textContent = progressText(filter, looked);
       },
       found,
       none(filter) {

@@ -20,6 +20,15 @@ const links = (() => {
     return text;
   }
 
+  // Calls the engine's `call` with each of `texts` as a C string and
+  // returns the number it gives.
+  function engineNumber(call, ...texts) {
+    const pointers = texts.map(cString);
+    const value = call(...pointers);
+    pointers.forEach((pointer) => Module._free(pointer));
+    return value;
+  }
+
   // What a fragment or a text the page stored gives: a share link's seed
   // and options, and the tracker's board (zidaza_state). The engine alone
   // reads these texts, the address's and the stored ones alike.
@@ -57,6 +66,19 @@ const links = (() => {
     return url.href;
   }
 
+  // Whether the page was opened from a file: its address is a path of this
+  // machine, which means nothing to whoever receives a link.
+  const fromFile = location.protocol === 'file:';
+
+  // The link that the page shows and copies: its own address with
+  // `fragment`, or for a page opened from a file the fragment alone, with
+  // its "#", which any copy of the page takes after its own address.
+  function shownLink(fragment) {
+    const url = new URL(location.href);
+    url.hash = fragment;
+    return fromFile ? url.hash : url.href;
+  }
+
   // What the page keeps is written as a link's fragment is, and read back
   // as one (readState).
   function stored(key) {
@@ -75,6 +97,6 @@ const links = (() => {
     }
   }
 
-  return { engineText, readState, shareFragment, optionsFragment, boardFragment, filterText,
-    pageLink, stored, store };
+  return { engineText, engineNumber, readState, shareFragment, optionsFragment, boardFragment, filterText,
+    pageLink, shownLink, fromFile, stored, store };
 })();

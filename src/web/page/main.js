@@ -8,6 +8,10 @@
       return;
     }
     started = true;
+    // A page opened from a file says that its links are fragments alone.
+    for (const element of document.querySelectorAll('.file-note')) {
+      element.hidden = !links.fromFile;
+    }
     run.start();
     const linked = links.readState(location.hash);
     run.readLink(linked);

@@ -75,7 +75,30 @@ const run = (() => {
     }
     byId('seed-note').textContent = links.engineText(Module._zidaza_seed_note, seedInput.value);
   }
-  seedInput.addEventListener('input', showSeedNote);
+
+  // The race line read into the form, whose check code the run is held
+  // against; null when the form holds none.
+  let raceLine = null;
+
+  // A race line or a link pasted into the seed box fills the form, as the
+  // engine reads it (zidaza_pasted); any other text is a seed.
+  function readSeedBox() {
+    if (!ready) {
+      return;
+    }
+    const pasted = JSON.parse(links.engineText(Module._zidaza_pasted, seedInput.value));
+    if (pasted.kind === 'none') {
+      raceLine = null;
+      showSeedNote();
+      return;
+    }
+    raceLine = pasted.checkCode !== '' ? seedInput.value : null;
+    seedInput.value = pasted.seed;
+    moreUpgrades.checked = pasted.moreUpgrades;
+    rememberOptions();
+    byId('seed-note').textContent = pasted.note;
+  }
+  seedInput.addEventListener('input', readSeedBox);
 
   // A share link's seed and options fill the form.
   function readLink(state) {
@@ -85,6 +108,7 @@ const run = (() => {
     seedInput.value = state.seed === null ? '' : state.seed;
     moreUpgrades.checked = state.moreUpgrades;
     saveSeed.checked = state.saveSeed;
+    raceLine = null;
     showSeedNote();
   }
 
@@ -220,8 +244,12 @@ const run = (() => {
     offerDownload(byId('patch-download'), patch, report.patchName, 'Download the patch ');
     offerDownload(byId('spoiler-download'), new TextEncoder().encode(report.spoilerJson),
       report.spoilerName, 'Download the spoiler ');
-    byId('share-link').value = links.pageLink(report.shareFragment);
+    byId('share-link').value = links.shownLink(report.shareFragment);
     byId('race-line').textContent = report.raceLine;
+    const raceCheck = byId('race-check');
+    raceCheck.textContent = raceLine === null ? ''
+      : links.engineText(Module._zidaza_race_check, raceLine, report.raceLine);
+    raceCheck.hidden = raceCheck.textContent === '';
     showSpoiler(report);
     tracker.trackRun(report);
   }

@@ -19,14 +19,6 @@ const tracker = (() => {
   // The fragment's state, as last read.
   let linked = null;
 
-  function emptyBoard() {
-    board.held = new Set();
-    board.checked = new Set();
-    board.hints = [];
-    board.run = '';
-    board.runFragment = '';
-  }
-
   // Takes the board of a read state (readState).
   function takeBoard(state) {
     board.held = new Set(state.held);
@@ -77,17 +69,14 @@ const tracker = (() => {
     });
   }
 
-  function boardLink() {
-    return links.pageLink(boardFragment());
-  }
-
   function saveBoard() {
-    links.store(BOARD_KEY, boardFragment());
-    const link = boardLink();
+    const fragment = boardFragment();
+    links.store(BOARD_KEY, fragment);
+    const link = links.pageLink(fragment);
     if (link !== location.href) {
       history.replaceState(null, '', link);
     }
-    byId('tracker-link').value = link;
+    byId('tracker-link').value = links.shownLink(fragment);
   }
 
   function heldMask() {
@@ -231,31 +220,32 @@ const tracker = (() => {
       ' locations checked, ' + open + ' reachable and unchecked, ' + blocked + ' not yet reachable.';
   }
 
-  // The hint of `id` from the run's hints: the n-th next key item hint is
-  // the n-th key item in playthrough order; a where hint, where its key
-  // item lies.
-  function hintText(id, index) {
-    const nextId = tracked.hints.nextId;
-    if (id === nextId) {
-      const nth = board.hints.slice(0, index).filter((taken) => taken === nextId).length;
-      return tracked.hints.next[nth];
-    }
-    const where = tracked.hints.where.find((hint) => hint.id === id);
-    return where ? where.text : undefined;
-  }
+  // The Hints panel as the engine reads it against the board
+  // (zidaza_hints): the texts of the hints taken, the next key item hint's
+  // id, and for each key item whether where it lies may be asked; each
+  // button's text says why when it gives nothing more.
+  let panel = null;
 
   function renderHints() {
     const count = board.hints.length;
     byId('hints-taken').textContent = 'Hints taken: ' + count + '.';
     byId('hints').hidden = !tracked;
     byId('hints-none').hidden = Boolean(tracked);
+    panel = null;
     if (!tracked) {
       return;
     }
-    const texts = board.hints.map(hintText).filter((text) => text !== undefined);
-    ui.fillList(byId('hint-list'), texts);
-    const nextTaken = board.hints.filter((id) => id === tracked.hints.nextId).length;
-    byId('hint-next').disabled = nextTaken >= tracked.hints.next.length;
+    panel = JSON.parse(links.engineText(Module._zidaza_hints, JSON.stringify({
+      runFragment: tracked.fragment, held: [...board.held], checked: [], hints: board.hints,
+    })));
+    ui.fillList(byId('hint-list'), panel.taken);
+    const next = byId('hint-next');
+    next.disabled = panel.next === null;
+    next.textContent = panel.nextLabel;
+    const where = byId('hint-where');
+    const chosen = panel.where.find((hint) => hint.item === Number(byId('hint-item').value));
+    where.disabled = !chosen || !chosen.open;
+    where.textContent = chosen ? chosen.label : '';
   }
 
   function renderBoard() {
@@ -271,7 +261,7 @@ const tracker = (() => {
     }
     renderSummary(reachable);
     renderHints();
-    byId('tracker-link').value = boardLink();
+    byId('tracker-link').value = links.shownLink(boardFragment());
   }
 
   function boardChanged() {
@@ -279,8 +269,9 @@ const tracker = (() => {
     saveBoard();
   }
 
+  // Takes a hint that the panel offers: its id, as the engine gave it.
   function takeHint(id) {
-    if (!tracked || id === undefined || (id !== tracked.hints.nextId && board.hints.includes(id))) {
+    if (!tracked || id === undefined || id === null) {
       return;
     }
     board.hints.push(id);
@@ -319,14 +310,28 @@ const tracker = (() => {
     renderBoard();
   }
 
-  byId('hint-next').addEventListener('click', () => takeHint(tracked && tracked.hints.nextId));
+  byId('hint-next').addEventListener('click', () => takeHint(panel && panel.next));
   byId('hint-where').addEventListener('click', () => {
     const code = Number(byId('hint-item').value);
-    const where = tracked && tracked.hints.where.find((hint) => hint.item === code);
+    const where = panel && panel.where.find((hint) => hint.item === code && hint.open);
     takeHint(where && where.id);
   });
+  byId('hint-item').addEventListener('change', renderHints);
+
+  // Reset asks first: it clears the key items held and the locations
+  // checked, and the hints taken stay counted, as they belong to the run.
+  const resetDialog = byId('reset-dialog');
   byId('tracker-reset').addEventListener('click', () => {
-    emptyBoard();
+    const count = board.hints.length;
+    byId('reset-hints').textContent = count === 0 ? 'No hint has been taken.'
+      : 'The ' + (count === 1 ? 'hint' : count + ' hints') + ' taken stay counted.';
+    resetDialog.showModal();
+  });
+  byId('reset-cancel').addEventListener('click', () => resetDialog.close());
+  byId('reset-confirm').addEventListener('click', () => {
+    resetDialog.close();
+    board.held = new Set();
+    board.checked = new Set();
     if (tracked) {
       board.run = tracked.key;
       board.runFragment = tracked.fragment;
