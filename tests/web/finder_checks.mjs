@@ -407,7 +407,7 @@ export async function finder_checks(h) {
         real.call(this);
       };
     });
-    await page.fill('#finder-filter', 'code=00000000,spheres=1');
+    await page.fill('#finder-filter', 'code=00000000,spheres=5');
     await page.click('#find-seed');
     await page.waitForFunction(() =>
       /seeds looked at/.test(document.getElementById('finder-status').textContent));
