@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "census/census_number.h"
+#include "core/json_writer.h"
 #include "core/seed_filter.h"
 
 namespace zidaza::census {
@@ -21,53 +22,71 @@ std::string hex64(std::uint64_t value) {
   return text;
 }
 
-Json run_json(const Figures& figures) {
+// An object of counts, from each index whose count is not 0 to the count.
+template <typename Counts>
+void write_counts(core::JsonWriter& json, const Counts& counts) {
+  json.begin_object();
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] != 0) {
+      json.key(std::to_string(i));
+      json.number(static_cast<std::int64_t>(counts[i]));
+    }
+  }
+  json.end_object();
+}
+
+void write_run(core::JsonWriter& json, const Figures& figures) {
   const AttemptSummary summary = summarize_attempts(figures);
-  Json run;
-  run["first"] = figures.first;
-  run["last"] = figures.last;
-  run["upgrades"] = upgrades_name(figures.upgrades);
-  run["partial"] = figures.partial;
+  json.begin_object();
+  json.key("first");
+  json.number(static_cast<std::int64_t>(figures.first));
+  json.key("last");
+  json.number(static_cast<std::int64_t>(figures.last));
+  json.key("upgrades");
+  json.string(upgrades_name(figures.upgrades));
+  json.key("partial");
+  json.boolean(figures.partial);
   // Only a census of the seeds that pass a filter says so.
   if (!figures.filter.empty()) {
-    run["filter"] = figures.filter;
+    json.key("filter");
+    json.string(figures.filter);
   }
-  run["forms"] = figures.forms;
-  run["seeds"] = figures.seeds;
-  run["attempts_total"] = figures.attempts_total;
-  run["attempts_mean"] = summary.mean;
-  run["attempts_median"] = summary.median;
-  run["attempts_p90"] = summary.p90;
-  run["attempts_p99"] = summary.p99;
-  run["attempts_max"] = figures.max_attempts;
-  run["attempts_max_seed"] = figures.max_attempts_seed;
-  run["placement_hash"] = hex64(figures.placement_hash);
-  Json attempts = Json::object();
-  for (std::size_t a = 0; a < figures.attempts.size(); ++a) {
-    if (figures.attempts[a] != 0) {
-      attempts[std::to_string(a)] = figures.attempts[a];
-    }
+  json.key("forms");
+  json.begin_list();
+  for (const std::string& form : figures.forms) {
+    json.string(form);
   }
-  run["attempts"] = attempts;
-  Json spheres = Json::object();
-  for (std::size_t n = 0; n < figures.spheres.size(); ++n) {
-    if (figures.spheres[n] != 0) {
-      spheres[std::to_string(n)] = figures.spheres[n];
-    }
-  }
-  run["spheres"] = spheres;
-  Json locations = Json::array();
+  json.end_list();
+  // Counts of seeds stay below 2^33, and sums of attempts below 2^49.
+  json.key("seeds");
+  json.number(static_cast<std::int64_t>(figures.seeds));
+  json.key("attempts_total");
+  json.number(static_cast<std::int64_t>(figures.attempts_total));
+  json.key("attempts_mean");
+  json.real(summary.mean);
+  json.key("attempts_median");
+  json.number(summary.median);
+  json.key("attempts_p90");
+  json.number(summary.p90);
+  json.key("attempts_p99");
+  json.number(summary.p99);
+  json.key("attempts_max");
+  json.number(figures.max_attempts);
+  json.key("attempts_max_seed");
+  json.number(static_cast<std::int64_t>(figures.max_attempts_seed));
+  json.key("placement_hash");
+  json.string(hex64(figures.placement_hash));
+  json.key("attempts");
+  write_counts(json, figures.attempts);
+  json.key("spheres");
+  write_counts(json, figures.spheres);
+  json.key("item_at_location");
+  json.begin_list();
   for (const auto& counts : figures.item_at_location) {
-    Json codes = Json::object();
-    for (std::size_t code = 0; code < NUM_CODES; ++code) {
-      if (counts[code] != 0) {
-        codes[std::to_string(code)] = counts[code];
-      }
-    }
-    locations.push_back(codes);
+    write_counts(json, counts);
   }
-  run["item_at_location"] = locations;
-  return run;
+  json.end_list();
+  json.end_object();
 }
 
 // A field's count: a non-negative integer of at most `most`.
@@ -269,18 +288,32 @@ std::string read_run(const Json& run, Figures& figures) {
 }  // namespace
 
 std::string census_json(const std::vector<Figures>& runs, const KeyLocationChoices& choices) {
-  Json document;
-  document["program"] = "zidaza-census";
+  // Laid out as the census has always written it: a blank a level.
+  core::JsonWriter json(core::JsonSpacing::spaced, 1);
+  json.begin_object();
+  json.key("program");
+  json.string("zidaza-census");
   bool partial = false;
-  Json list = Json::array();
   for (const Figures& figures : runs) {
     partial = partial || figures.partial;
-    list.push_back(run_json(figures));
   }
-  document["partial"] = partial;
-  document["runs"] = list;
-  document["key_location_choices"] = {{"ways", choices.ways}, {"passing", choices.passing}};
-  return document.dump(1) + "\n";
+  json.key("partial");
+  json.boolean(partial);
+  json.key("runs");
+  json.begin_list();
+  for (const Figures& figures : runs) {
+    write_run(json, figures);
+  }
+  json.end_list();
+  json.key("key_location_choices");
+  json.begin_object();
+  json.key("ways");
+  json.number(choices.ways);
+  json.key("passing");
+  json.number(choices.passing);
+  json.end_object();
+  json.end_object();
+  return json.text();
 }
 
 ReadRuns read_census_json(const std::string& text, const std::string& name) {
