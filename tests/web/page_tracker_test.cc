@@ -88,8 +88,9 @@ TEST(Hints, NameTheKeyItemsInPlaythroughOrderAndWhereEachLies) {
   EXPECT_EQ(partial.where[0].text, "Key item 0 lies nowhere in this layout.");
   EXPECT_EQ(partial.where[1].text, "Key item 1 lies at location 5.");
 
-  std::string json;
-  append_hints(json, partial);
+  core::JsonWriter writer(core::JsonSpacing::compact);
+  write_hints(writer, partial);
+  const std::string json = writer.text();
   EXPECT_EQ(json,
             "{\"next\":[\"Next key item: 9, at location 1 (sphere 0).\"],\"nextId\":\"n\","
             "\"where\":["
