@@ -140,11 +140,10 @@ Counts read_counts(const Json& object, const std::string& field, std::uint64_t l
   return counts;
 }
 
-// The error of a run that is not as census_json writes them, or "".
-std::string read_run(const Json& run, Figures& figures) {
-  if (!run.is_object()) {
-    return "is not an object";
-  }
+// Each step below reads some fields of a run into `figures`, after the
+// fields of the steps before it, and returns what is wrong with them, or "".
+
+std::string read_range(const Json& run, Figures& figures) {
   const auto first = count_field(run, "first", 0xFFFFFFFFU);
   if (!first || *first == 0) {
     return "\"first\" is not a seed from 1 to 4294967295";
@@ -155,6 +154,10 @@ std::string read_run(const Json& run, Figures& figures) {
   }
   figures.first = static_cast<std::uint32_t>(*first);
   figures.last = static_cast<std::uint32_t>(*last);
+  return "";
+}
+
+std::string read_setting(const Json& run, Figures& figures) {
   const auto upgrades = run.find("upgrades");
   if (upgrades == run.end() || !upgrades->is_string() ||
       (*upgrades != "off" && *upgrades != "on")) {
@@ -166,6 +169,10 @@ std::string read_run(const Json& run, Figures& figures) {
     return "\"partial\" is not true or false";
   }
   figures.partial = partial != run.end() && partial->get<bool>();
+  return "";
+}
+
+std::string read_filter(const Json& run, Figures& figures) {
   const auto filter = run.find("filter");
   if (filter != run.end() && (!filter->is_string() || filter->get<std::string>().empty())) {
     return "\"filter\" is not the text of a filter";
@@ -177,41 +184,53 @@ std::string read_run(const Json& run, Figures& figures) {
       return "\"filter\" is not a filter in its own words";
     }
   }
-  // The forms of the bulk engine that placed the seeds: each a name of
-  // lower-case letters and digits, once, in alphabetical order. A file of a
-  // build that did not name them has none.
+  return "";
+}
+
+// The forms of the bulk engine that placed the seeds: each a name of
+// lower-case letters and digits, once, in alphabetical order. A file of a
+// build that did not name them has none.
+std::string read_forms(const Json& run, Figures& figures) {
   const auto forms = run.find("forms");
-  if (forms != run.end()) {
-    if (!forms->is_array() || forms->size() > 16) {
-      return "\"forms\" is not a list of the names of forms of the bulk engine";
-    }
-    for (const Json& form : *forms) {
-      const bool named = form.is_string() && !form.get<std::string>().empty() &&
-                         form.get<std::string>().size() <= 16 &&
-                         form.get<std::string>().find_first_not_of(
-                             "abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos;
-      if (!named || (!figures.forms.empty() && figures.forms.back() >= form.get<std::string>())) {
-        return "\"forms\" is not a list of the names of forms of the bulk engine, each once, in "
-               "alphabetical order";
-      }
-      figures.forms.push_back(form.get<std::string>());
-    }
+  if (forms == run.end()) {
+    return "";
   }
+  if (!forms->is_array() || forms->size() > 16) {
+    return "\"forms\" is not a list of the names of forms of the bulk engine";
+  }
+  for (const Json& form : *forms) {
+    const bool named = form.is_string() && !form.get<std::string>().empty() &&
+                       form.get<std::string>().size() <= 16 &&
+                       form.get<std::string>().find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos;
+    if (!named || (!figures.forms.empty() && figures.forms.back() >= form.get<std::string>())) {
+      return "\"forms\" is not a list of the names of forms of the bulk engine, each once, in "
+             "alphabetical order";
+    }
+    figures.forms.push_back(form.get<std::string>());
+  }
+  return "";
+}
+
+std::string read_seeds(const Json& run, Figures& figures) {
   // A run of a filter counts some of the seeds of its range, any other all.
-  const std::uint64_t range = *last + 1 - *first;
+  const std::uint64_t range = std::uint64_t{figures.last} + 1 - figures.first;
   const auto counted_seeds = count_field(run, "seeds", range);
   if (!counted_seeds || (figures.filter.empty() && *counted_seeds != range)) {
     return "\"seeds\" is not the number of seeds from \"first\" to \"last\"";
   }
-  const std::uint64_t seeds = *counted_seeds;
-  figures.seeds = seeds;
+  figures.seeds = *counted_seeds;
   const auto hash = run.find("placement_hash");
   if (hash == run.end() || !hash->is_string() || hash->get<std::string>().size() != 16 ||
       hash->get<std::string>().find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
     return "\"placement_hash\" is not 16 hexadecimal digits";
   }
   figures.placement_hash = std::stoull(hash->get<std::string>(), nullptr, 16);
+  return "";
+}
 
+std::string read_attempts(const Json& run, Figures& figures) {
+  const std::uint64_t seeds = figures.seeds;
   const auto attempts = run.find("attempts");
   if (attempts == run.end()) {
     return "has no \"attempts\"";
@@ -237,7 +256,7 @@ std::string read_run(const Json& run, Figures& figures) {
     return "\"attempts_max\" is not the largest key of \"attempts\"";
   }
   const auto max_seed = count_field(run, "attempts_max_seed", 0xFFFFFFFFU);
-  if (!max_seed || (seeds > 0 && (*max_seed < *first || *max_seed > *last))) {
+  if (!max_seed || (seeds > 0 && (*max_seed < figures.first || *max_seed > figures.last))) {
     return "\"attempts_max_seed\" is not a seed from \"first\" to \"last\"";
   }
   // Only now, with every key known to be small, is the list made.
@@ -248,22 +267,29 @@ std::string read_run(const Json& run, Figures& figures) {
   figures.attempts_total = total;
   figures.max_attempts = static_cast<std::int32_t>(largest);
   figures.max_attempts_seed = static_cast<std::uint32_t>(*max_seed);
+  return "";
+}
 
+std::string read_spheres(const Json& run, Figures& figures) {
   const auto spheres = run.find("spheres");
   if (spheres == run.end()) {
     return "has no \"spheres\"";
   }
-  const Counts by_spheres = read_counts(*spheres, "\"spheres\"", 0, engine::MAX_SPHERES, seeds);
+  const Counts by_spheres =
+      read_counts(*spheres, "\"spheres\"", 0, engine::MAX_SPHERES, figures.seeds);
   if (!by_spheres.error.empty()) {
     return by_spheres.error;
   }
-  if (by_spheres.sum != seeds) {
+  if (by_spheres.sum != figures.seeds) {
     return "\"spheres\" do not count every seed once";
   }
   for (const auto& [n, count] : by_spheres.entries) {
     figures.spheres[static_cast<std::size_t>(n)] = count;
   }
+  return "";
+}
 
+std::string read_item_at_location(const Json& run, Figures& figures) {
   const auto locations = run.find("item_at_location");
   if (locations == run.end() || !locations->is_array() ||
       locations->size() != engine::NUM_LOCATIONS) {
@@ -271,15 +297,35 @@ std::string read_run(const Json& run, Figures& figures) {
   }
   for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
     const std::string field = "\"item_at_location\" " + std::to_string(loc);
-    const Counts codes = read_counts((*locations)[loc], field, 0, NUM_CODES - 1, seeds);
+    const Counts codes = read_counts((*locations)[loc], field, 0, NUM_CODES - 1, figures.seeds);
     if (!codes.error.empty()) {
       return codes.error;
     }
-    if (codes.sum != seeds) {
+    if (codes.sum != figures.seeds) {
       return field + " does not count every seed once";
     }
     for (const auto& [code, count] : codes.entries) {
       figures.item_at_location[loc][static_cast<std::size_t>(code)] = count;
+    }
+  }
+  return "";
+}
+
+// The steps in the order that a run is read: a field's bounds may rest on
+// those read before it (the range, then the seeds it holds).
+using ReadStep = std::string (*)(const Json& run, Figures& figures);
+constexpr ReadStep kReadSteps[] = {read_range, read_setting,  read_filter,  read_forms,
+                                   read_seeds, read_attempts, read_spheres, read_item_at_location};
+
+// The error of a run that is not as census_json writes them, or "".
+std::string read_run(const Json& run, Figures& figures) {
+  if (!run.is_object()) {
+    return "is not an object";
+  }
+  for (const ReadStep step : kReadSteps) {
+    std::string error = step(run, figures);
+    if (!error.empty()) {
+      return error;
     }
   }
   return "";
