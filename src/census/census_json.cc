@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "census/census_number.h"
+#include "core/json_writer.h"
 #include "core/seed_filter.h"
 
 namespace zidaza::census {
@@ -21,53 +22,71 @@ std::string hex64(std::uint64_t value) {
   return text;
 }
 
-Json run_json(const Figures& figures) {
+// An object of counts, from each index whose count is not 0 to the count.
+template <typename Counts>
+void write_counts(core::JsonWriter& json, const Counts& counts) {
+  json.begin_object();
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] != 0) {
+      json.key(std::to_string(i));
+      json.number(static_cast<std::int64_t>(counts[i]));
+    }
+  }
+  json.end_object();
+}
+
+void write_run(core::JsonWriter& json, const Figures& figures) {
   const AttemptSummary summary = summarize_attempts(figures);
-  Json run;
-  run["first"] = figures.first;
-  run["last"] = figures.last;
-  run["upgrades"] = upgrades_name(figures.upgrades);
-  run["partial"] = figures.partial;
+  json.begin_object();
+  json.key("first");
+  json.number(static_cast<std::int64_t>(figures.first));
+  json.key("last");
+  json.number(static_cast<std::int64_t>(figures.last));
+  json.key("upgrades");
+  json.string(upgrades_name(figures.upgrades));
+  json.key("partial");
+  json.boolean(figures.partial);
   // Only a census of the seeds that pass a filter says so.
   if (!figures.filter.empty()) {
-    run["filter"] = figures.filter;
+    json.key("filter");
+    json.string(figures.filter);
   }
-  run["forms"] = figures.forms;
-  run["seeds"] = figures.seeds;
-  run["attempts_total"] = figures.attempts_total;
-  run["attempts_mean"] = summary.mean;
-  run["attempts_median"] = summary.median;
-  run["attempts_p90"] = summary.p90;
-  run["attempts_p99"] = summary.p99;
-  run["attempts_max"] = figures.max_attempts;
-  run["attempts_max_seed"] = figures.max_attempts_seed;
-  run["placement_hash"] = hex64(figures.placement_hash);
-  Json attempts = Json::object();
-  for (std::size_t a = 0; a < figures.attempts.size(); ++a) {
-    if (figures.attempts[a] != 0) {
-      attempts[std::to_string(a)] = figures.attempts[a];
-    }
+  json.key("forms");
+  json.begin_list();
+  for (const std::string& form : figures.forms) {
+    json.string(form);
   }
-  run["attempts"] = attempts;
-  Json spheres = Json::object();
-  for (std::size_t n = 0; n < figures.spheres.size(); ++n) {
-    if (figures.spheres[n] != 0) {
-      spheres[std::to_string(n)] = figures.spheres[n];
-    }
-  }
-  run["spheres"] = spheres;
-  Json locations = Json::array();
+  json.end_list();
+  // Counts of seeds stay below 2^33, and sums of attempts below 2^49.
+  json.key("seeds");
+  json.number(static_cast<std::int64_t>(figures.seeds));
+  json.key("attempts_total");
+  json.number(static_cast<std::int64_t>(figures.attempts_total));
+  json.key("attempts_mean");
+  json.real(summary.mean);
+  json.key("attempts_median");
+  json.number(summary.median);
+  json.key("attempts_p90");
+  json.number(summary.p90);
+  json.key("attempts_p99");
+  json.number(summary.p99);
+  json.key("attempts_max");
+  json.number(figures.max_attempts);
+  json.key("attempts_max_seed");
+  json.number(static_cast<std::int64_t>(figures.max_attempts_seed));
+  json.key("placement_hash");
+  json.string(hex64(figures.placement_hash));
+  json.key("attempts");
+  write_counts(json, figures.attempts);
+  json.key("spheres");
+  write_counts(json, figures.spheres);
+  json.key("item_at_location");
+  json.begin_list();
   for (const auto& counts : figures.item_at_location) {
-    Json codes = Json::object();
-    for (std::size_t code = 0; code < NUM_CODES; ++code) {
-      if (counts[code] != 0) {
-        codes[std::to_string(code)] = counts[code];
-      }
-    }
-    locations.push_back(codes);
+    write_counts(json, counts);
   }
-  run["item_at_location"] = locations;
-  return run;
+  json.end_list();
+  json.end_object();
 }
 
 // A field's count: a non-negative integer of at most `most`.
@@ -121,11 +140,10 @@ Counts read_counts(const Json& object, const std::string& field, std::uint64_t l
   return counts;
 }
 
-// The error of a run that is not as census_json writes them, or "".
-std::string read_run(const Json& run, Figures& figures) {
-  if (!run.is_object()) {
-    return "is not an object";
-  }
+// Each step below reads some fields of a run into `figures`, after the
+// fields of the steps before it, and returns what is wrong with them, or "".
+
+std::string read_range(const Json& run, Figures& figures) {
   const auto first = count_field(run, "first", 0xFFFFFFFFU);
   if (!first || *first == 0) {
     return "\"first\" is not a seed from 1 to 4294967295";
@@ -136,6 +154,10 @@ std::string read_run(const Json& run, Figures& figures) {
   }
   figures.first = static_cast<std::uint32_t>(*first);
   figures.last = static_cast<std::uint32_t>(*last);
+  return "";
+}
+
+std::string read_setting(const Json& run, Figures& figures) {
   const auto upgrades = run.find("upgrades");
   if (upgrades == run.end() || !upgrades->is_string() ||
       (*upgrades != "off" && *upgrades != "on")) {
@@ -147,6 +169,10 @@ std::string read_run(const Json& run, Figures& figures) {
     return "\"partial\" is not true or false";
   }
   figures.partial = partial != run.end() && partial->get<bool>();
+  return "";
+}
+
+std::string read_filter(const Json& run, Figures& figures) {
   const auto filter = run.find("filter");
   if (filter != run.end() && (!filter->is_string() || filter->get<std::string>().empty())) {
     return "\"filter\" is not the text of a filter";
@@ -158,41 +184,53 @@ std::string read_run(const Json& run, Figures& figures) {
       return "\"filter\" is not a filter in its own words";
     }
   }
-  // The forms of the bulk engine that placed the seeds: each a name of
-  // lower-case letters and digits, once, in alphabetical order. A file of a
-  // build that did not name them has none.
+  return "";
+}
+
+// The forms of the bulk engine that placed the seeds: each a name of
+// lower-case letters and digits, once, in alphabetical order. A file of a
+// build that did not name them has none.
+std::string read_forms(const Json& run, Figures& figures) {
   const auto forms = run.find("forms");
-  if (forms != run.end()) {
-    if (!forms->is_array() || forms->size() > 16) {
-      return "\"forms\" is not a list of the names of forms of the bulk engine";
-    }
-    for (const Json& form : *forms) {
-      const bool named = form.is_string() && !form.get<std::string>().empty() &&
-                         form.get<std::string>().size() <= 16 &&
-                         form.get<std::string>().find_first_not_of(
-                             "abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos;
-      if (!named || (!figures.forms.empty() && figures.forms.back() >= form.get<std::string>())) {
-        return "\"forms\" is not a list of the names of forms of the bulk engine, each once, in "
-               "alphabetical order";
-      }
-      figures.forms.push_back(form.get<std::string>());
-    }
+  if (forms == run.end()) {
+    return "";
   }
+  if (!forms->is_array() || forms->size() > 16) {
+    return "\"forms\" is not a list of the names of forms of the bulk engine";
+  }
+  for (const Json& form : *forms) {
+    const bool named = form.is_string() && !form.get<std::string>().empty() &&
+                       form.get<std::string>().size() <= 16 &&
+                       form.get<std::string>().find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos;
+    if (!named || (!figures.forms.empty() && figures.forms.back() >= form.get<std::string>())) {
+      return "\"forms\" is not a list of the names of forms of the bulk engine, each once, in "
+             "alphabetical order";
+    }
+    figures.forms.push_back(form.get<std::string>());
+  }
+  return "";
+}
+
+std::string read_seeds(const Json& run, Figures& figures) {
   // A run of a filter counts some of the seeds of its range, any other all.
-  const std::uint64_t range = *last + 1 - *first;
+  const std::uint64_t range = std::uint64_t{figures.last} + 1 - figures.first;
   const auto counted_seeds = count_field(run, "seeds", range);
   if (!counted_seeds || (figures.filter.empty() && *counted_seeds != range)) {
     return "\"seeds\" is not the number of seeds from \"first\" to \"last\"";
   }
-  const std::uint64_t seeds = *counted_seeds;
-  figures.seeds = seeds;
+  figures.seeds = *counted_seeds;
   const auto hash = run.find("placement_hash");
   if (hash == run.end() || !hash->is_string() || hash->get<std::string>().size() != 16 ||
       hash->get<std::string>().find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
     return "\"placement_hash\" is not 16 hexadecimal digits";
   }
   figures.placement_hash = std::stoull(hash->get<std::string>(), nullptr, 16);
+  return "";
+}
 
+std::string read_attempts(const Json& run, Figures& figures) {
+  const std::uint64_t seeds = figures.seeds;
   const auto attempts = run.find("attempts");
   if (attempts == run.end()) {
     return "has no \"attempts\"";
@@ -218,7 +256,7 @@ std::string read_run(const Json& run, Figures& figures) {
     return "\"attempts_max\" is not the largest key of \"attempts\"";
   }
   const auto max_seed = count_field(run, "attempts_max_seed", 0xFFFFFFFFU);
-  if (!max_seed || (seeds > 0 && (*max_seed < *first || *max_seed > *last))) {
+  if (!max_seed || (seeds > 0 && (*max_seed < figures.first || *max_seed > figures.last))) {
     return "\"attempts_max_seed\" is not a seed from \"first\" to \"last\"";
   }
   // Only now, with every key known to be small, is the list made.
@@ -229,22 +267,29 @@ std::string read_run(const Json& run, Figures& figures) {
   figures.attempts_total = total;
   figures.max_attempts = static_cast<std::int32_t>(largest);
   figures.max_attempts_seed = static_cast<std::uint32_t>(*max_seed);
+  return "";
+}
 
+std::string read_spheres(const Json& run, Figures& figures) {
   const auto spheres = run.find("spheres");
   if (spheres == run.end()) {
     return "has no \"spheres\"";
   }
-  const Counts by_spheres = read_counts(*spheres, "\"spheres\"", 0, engine::MAX_SPHERES, seeds);
+  const Counts by_spheres =
+      read_counts(*spheres, "\"spheres\"", 0, engine::MAX_SPHERES, figures.seeds);
   if (!by_spheres.error.empty()) {
     return by_spheres.error;
   }
-  if (by_spheres.sum != seeds) {
+  if (by_spheres.sum != figures.seeds) {
     return "\"spheres\" do not count every seed once";
   }
   for (const auto& [n, count] : by_spheres.entries) {
     figures.spheres[static_cast<std::size_t>(n)] = count;
   }
+  return "";
+}
 
+std::string read_item_at_location(const Json& run, Figures& figures) {
   const auto locations = run.find("item_at_location");
   if (locations == run.end() || !locations->is_array() ||
       locations->size() != engine::NUM_LOCATIONS) {
@@ -252,11 +297,11 @@ std::string read_run(const Json& run, Figures& figures) {
   }
   for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
     const std::string field = "\"item_at_location\" " + std::to_string(loc);
-    const Counts codes = read_counts((*locations)[loc], field, 0, NUM_CODES - 1, seeds);
+    const Counts codes = read_counts((*locations)[loc], field, 0, NUM_CODES - 1, figures.seeds);
     if (!codes.error.empty()) {
       return codes.error;
     }
-    if (codes.sum != seeds) {
+    if (codes.sum != figures.seeds) {
       return field + " does not count every seed once";
     }
     for (const auto& [code, count] : codes.entries) {
@@ -266,21 +311,55 @@ std::string read_run(const Json& run, Figures& figures) {
   return "";
 }
 
+// The steps in the order that a run is read: a field's bounds may rest on
+// those read before it (the range, then the seeds it holds).
+using ReadStep = std::string (*)(const Json& run, Figures& figures);
+constexpr ReadStep kReadSteps[] = {read_range, read_setting,  read_filter,  read_forms,
+                                   read_seeds, read_attempts, read_spheres, read_item_at_location};
+
+// The error of a run that is not as census_json writes them, or "".
+std::string read_run(const Json& run, Figures& figures) {
+  if (!run.is_object()) {
+    return "is not an object";
+  }
+  for (const ReadStep step : kReadSteps) {
+    std::string error = step(run, figures);
+    if (!error.empty()) {
+      return error;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string census_json(const std::vector<Figures>& runs, const KeyLocationChoices& choices) {
-  Json document;
-  document["program"] = "zidaza-census";
+  // Laid out as the census has always written it: a blank a level.
+  core::JsonWriter json(core::JsonSpacing::spaced, 1);
+  json.begin_object();
+  json.key("program");
+  json.string("zidaza-census");
   bool partial = false;
-  Json list = Json::array();
   for (const Figures& figures : runs) {
     partial = partial || figures.partial;
-    list.push_back(run_json(figures));
   }
-  document["partial"] = partial;
-  document["runs"] = list;
-  document["key_location_choices"] = {{"ways", choices.ways}, {"passing", choices.passing}};
-  return document.dump(1) + "\n";
+  json.key("partial");
+  json.boolean(partial);
+  json.key("runs");
+  json.begin_list();
+  for (const Figures& figures : runs) {
+    write_run(json, figures);
+  }
+  json.end_list();
+  json.key("key_location_choices");
+  json.begin_object();
+  json.key("ways");
+  json.number(choices.ways);
+  json.key("passing");
+  json.number(choices.passing);
+  json.end_object();
+  json.end_object();
+  return json.text();
 }
 
 ReadRuns read_census_json(const std::string& text, const std::string& name) {

@@ -1,7 +1,10 @@
 #include "core/json_writer.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zidaza::core {
 
@@ -40,6 +43,65 @@ std::size_t utf8_length(std::string_view text) {
     }
   }
   return length;
+}
+
+// `value` (finite) as nlohmann-json's dump writes a double: the shortest
+// digits that read back as `value`, with a decimal point where the decimal
+// exponent allows one and an exponent of at least two digits where not.
+std::string double_text(double value) {
+  // The fewest significant digits that read back as `value`, as "d.ddde+XX"
+  // (std::to_chars would say so at once, but the page's C++ library has no
+  // such form for doubles).
+  std::array<char, 40> buffer{};
+  int written_length = 0;
+  for (int precision = 0; precision <= 16; ++precision) {
+    written_length = std::snprintf(buffer.data(), buffer.size(), "%.*e", precision, value);
+    if (std::strtod(buffer.data(), nullptr) == value) {
+      break;
+    }
+  }
+  std::string_view written(buffer.data(), static_cast<std::size_t>(written_length));
+  std::string out;
+  if (written.front() == '-') {
+    out.push_back('-');
+    written.remove_prefix(1);
+  }
+  const std::size_t e = written.find('e');
+  std::string digits(written.substr(0, e));
+  if (digits.size() > 1) {
+    digits.erase(1, 1);
+  }
+  int exponent = 0;
+  std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1),
+                  written.data() + written.size(), exponent);
+  // The digits stand for 0.digits * 10^point.
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;
+  constexpr int kMostBeforePoint = 15;
+  constexpr int kMostZerosAfterPoint = 4;
+  if (length <= point && point <= kMostBeforePoint) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - length), '0');
+    out += ".0";
+  } else if (0 < point && point <= kMostBeforePoint) {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  } else if (-kMostZerosAfterPoint < point && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits.substr(0, 1);
+    if (length > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    const int shown = point - 1;
+    out += shown < 0 ? "e-" : "e+";
+    out += (std::abs(shown) < 10 ? "0" : "") + std::to_string(std::abs(shown));
+  }
+  return out;
 }
 
 }  // namespace
@@ -83,41 +145,61 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
+JsonWriter::JsonWriter(JsonSpacing spacing, int indent)
+    : spacing_(spacing), indent_(static_cast<std::size_t>(indent)) {}
+
 void JsonWriter::start_value() {
   if (after_key_) {
     after_key_ = false;
     return;
   }
-  if (!filled_.empty()) {
-    out_ += filled_.back() ? ",\n" : "\n";
-    filled_.back() = true;
-    out_.append(2 * filled_.size(), ' ');
+  if (open_.empty()) {
+    return;
   }
+  Open& within = open_.back();
+  const bool first = !within.filled;
+  within.filled = true;
+  if (!first) {
+    out_.push_back(',');
+  }
+  if (spacing_ == JsonSpacing::compact) {
+    return;
+  }
+  if (within.layout == JsonLayout::one_line) {
+    if (!first) {
+      out_.push_back(' ');
+    }
+    return;
+  }
+  line_indent_ = indent_ * open_.size();
+  out_.push_back('\n');
+  out_.append(line_indent_, ' ');
+}
+
+void JsonWriter::open(char bracket, JsonLayout layout) {
+  start_value();
+  out_.push_back(bracket);
+  open_.push_back({layout, line_indent_, false});
 }
 
 void JsonWriter::close(char bracket) {
-  const bool filled = !filled_.empty() && filled_.back();
-  if (!filled_.empty()) {
-    filled_.pop_back();
+  if (open_.empty()) {
+    out_.push_back(bracket);
+    return;
   }
-  if (filled) {
+  const Open closed = open_.back();
+  open_.pop_back();
+  if (closed.filled && closed.layout == JsonLayout::lines && spacing_ == JsonSpacing::spaced) {
+    line_indent_ = closed.line_indent;
     out_.push_back('\n');
-    out_.append(2 * filled_.size(), ' ');
+    out_.append(line_indent_, ' ');
   }
   out_.push_back(bracket);
 }
 
-void JsonWriter::begin_object() {
-  start_value();
-  out_.push_back('{');
-  filled_.push_back(false);
-}
+void JsonWriter::begin_object(JsonLayout layout) { open('{', layout); }
 
-void JsonWriter::begin_list() {
-  start_value();
-  out_.push_back('[');
-  filled_.push_back(false);
-}
+void JsonWriter::begin_list(JsonLayout layout) { open('[', layout); }
 
 void JsonWriter::end_object() { close('}'); }
 
@@ -125,7 +207,8 @@ void JsonWriter::end_list() { close(']'); }
 
 void JsonWriter::key(std::string_view name) {
   start_value();
-  out_ += json_string(name) + ": ";
+  out_ += json_string(name);
+  out_ += spacing_ == JsonSpacing::compact ? ":" : ": ";
   after_key_ = true;
 }
 
@@ -139,6 +222,11 @@ void JsonWriter::number(std::int64_t value) {
   out_ += std::to_string(value);
 }
 
+void JsonWriter::real(double value) {
+  start_value();
+  out_ += std::isfinite(value) ? double_text(value) : "null";
+}
+
 void JsonWriter::boolean(bool value) {
   start_value();
   out_ += value ? "true" : "false";
@@ -149,15 +237,36 @@ void JsonWriter::null() {
   out_ += "null";
 }
 
-void JsonWriter::numbers(const std::vector<std::int64_t>& values) {
-  start_value();
-  out_.push_back('[');
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    out_ += (i == 0 ? "" : ", ") + std::to_string(values[i]);
+void JsonWriter::numbers(std::span<const std::int64_t> values) {
+  begin_list(JsonLayout::one_line);
+  for (const std::int64_t value : values) {
+    number(value);
   }
-  out_.push_back(']');
+  end_list();
 }
 
-std::string JsonWriter::text() const { return filled_.empty() ? out_ + "\n" : out_; }
+void JsonWriter::numbers(std::span<const int> values) {
+  begin_list(JsonLayout::one_line);
+  for (const int value : values) {
+    number(static_cast<std::int64_t>(value));
+  }
+  end_list();
+}
+
+void JsonWriter::numbers(std::initializer_list<std::int64_t> values) {
+  numbers(std::span<const std::int64_t>(values.begin(), values.size()));
+}
+
+void JsonWriter::strings(std::span<const std::string> texts) {
+  begin_list(JsonLayout::one_line);
+  for (const std::string& text : texts) {
+    string(text);
+  }
+  end_list();
+}
+
+std::string JsonWriter::text() const {
+  return open_.empty() && spacing_ == JsonSpacing::spaced ? out_ + "\n" : out_;
+}
 
 }  // namespace zidaza::core

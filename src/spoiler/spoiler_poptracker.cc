@@ -89,19 +89,31 @@ std::vector<unsigned char> item_picture(std::size_t k) {
 }
 
 std::string manifest(std::string_view version) {
-  return "{\n"
-         "  \"name\": \"zidaza tracker\",\n"
-         "  \"game_name\": \"zidaza\",\n"
-         "  \"package_uid\": \"zidaza_tracker\",\n"
-         "  \"package_version\": " +
-         core::json_string(version) +
-         ",\n"
-         "  \"platform\": \"nes\",\n"
-         "  \"author\": \"zidaza\",\n"
-         "  \"variants\": {\n"
-         "    \"standard\": {\"display_name\": \"Map\", \"flags\": []}\n"
-         "  }\n"
-         "}\n";
+  core::JsonWriter json;
+  json.begin_object();
+  for (const auto& [name, value] :
+       {std::pair<std::string_view, std::string_view>{"name", "zidaza tracker"},
+        {"game_name", "zidaza"},
+        {"package_uid", "zidaza_tracker"},
+        {"package_version", version},
+        {"platform", "nes"},
+        {"author", "zidaza"}}) {
+    json.key(name);
+    json.string(value);
+  }
+  json.key("variants");
+  json.begin_object();
+  json.key("standard");
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("display_name");
+  json.string("Map");
+  json.key("flags");
+  json.begin_list();
+  json.end_list();
+  json.end_object();
+  json.end_object();
+  json.end_object();
+  return json.text();
 }
 
 std::string init_lua() {
@@ -113,78 +125,142 @@ std::string init_lua() {
 }
 
 std::string items_json() {
-  std::string json = "[\n";
-  for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-    const engine::ItemCode item = engine::key_items[k];
-    json += std::string(k == 0 ? "" : ",\n") +
-            "  {\"name\": " + core::json_string("Key item " + std::to_string(item)) +
-            ", \"type\": \"toggle\", \"img\": " +
-            core::json_string("images/" + tracker_code(item) + ".png") +
-            ", \"codes\": " + core::json_string(tracker_code(item)) + "}";
+  core::JsonWriter json;
+  json.begin_list();
+  for (const engine::ItemCode item : engine::key_items) {
+    json.begin_object(core::JsonLayout::one_line);
+    json.key("name");
+    json.string("Key item " + std::to_string(item));
+    json.key("type");
+    json.string("toggle");
+    json.key("img");
+    json.string("images/" + tracker_code(item) + ".png");
+    json.key("codes");
+    json.string(tracker_code(item));
+    json.end_object();
   }
-  return json + "\n]\n";
+  json.end_list();
+  return json.text();
 }
 
 std::string maps_json() {
-  return "[\n  {\"name\": " + core::json_string(kMapName) +
-         ", \"location_size\": " + std::to_string(kLocationSize) +
-         ", \"location_border_thickness\": 2, \"img\": \"images/map.png\"}\n]\n";
+  core::JsonWriter json;
+  json.begin_list();
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("name");
+  json.string(kMapName);
+  json.key("location_size");
+  json.number(static_cast<std::int64_t>(kLocationSize));
+  json.key("location_border_thickness");
+  json.number(2);
+  json.key("img");
+  json.string("images/map.png");
+  json.end_object();
+  json.end_list();
+  return json.text();
 }
 
-std::string location_json(int index) {
+void write_location(core::JsonWriter& json, int index) {
   const auto [x, y] = map_position(index);
-  std::string json = "      {\"name\": " + core::json_string("Location " + std::to_string(index));
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("name");
+  json.string("Location " + std::to_string(index));
   const std::vector<std::string> rules = access_rules(index);
   if (!rules.empty()) {
-    json += ", \"access_rules\": [";
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-      json += r == 0 ? "" : ", ";
-      json += core::json_string(rules[r]);
-    }
-    json += "]";
+    json.key("access_rules");
+    json.strings(rules);
   }
-  json +=
-      ", \"sections\": [{\"name\": \"Item\", \"item_count\": 1}], \"map_locations\": "
-      "[{\"map\": " +
-      core::json_string(kMapName) + ", \"x\": " + std::to_string(x) +
-      ", \"y\": " + std::to_string(y) + "}]}";
-  return json;
+  json.key("sections");
+  json.begin_list(core::JsonLayout::one_line);
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("name");
+  json.string("Item");
+  json.key("item_count");
+  json.number(1);
+  json.end_object();
+  json.end_list();
+  json.key("map_locations");
+  json.begin_list(core::JsonLayout::one_line);
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("map");
+  json.string(kMapName);
+  json.key("x");
+  json.number(static_cast<std::int64_t>(x));
+  json.key("y");
+  json.number(static_cast<std::int64_t>(y));
+  json.end_object();
+  json.end_list();
+  json.end_object();
 }
 
 std::string locations_json() {
-  std::string json = "[\n";
+  core::JsonWriter json;
+  json.begin_list();
   for (int group = 1; group <= core::NUM_GROUPS; ++group) {
-    json += std::string(group == 1 ? "" : ",\n") +
-            "  {\"name\": " + core::json_string("Group " + std::to_string(group)) +
-            ", \"children\": [\n";
+    json.begin_object(core::JsonLayout::one_line);
+    json.key("name");
+    json.string("Group " + std::to_string(group));
+    json.key("children");
+    json.begin_list();
     for (int index = 0; index < engine::NUM_LOCATIONS; ++index) {
       if (core::location_group(index) == group) {
-        json += static_cast<std::size_t>(index) == locations_before(group) ? "" : ",\n";
-        json += location_json(index);
+        write_location(json, index);
       }
     }
-    json += "\n  ]}";
+    json.end_list();
+    json.end_object();
   }
-  return json + "\n]\n";
+  json.end_list();
+  return json.text();
+}
+
+// The key items' group, the same in both layouts.
+void write_items_group(core::JsonWriter& json) {
+  std::vector<std::string> row;
+  for (const engine::ItemCode item : engine::key_items) {
+    row.push_back(tracker_code(item));
+  }
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("type");
+  json.string("group");
+  json.key("header");
+  json.string("Key items");
+  json.key("content");
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("type");
+  json.string("itemgrid");
+  json.key("rows");
+  json.begin_list(core::JsonLayout::one_line);
+  json.strings(row);
+  json.end_list();
+  json.end_object();
+  json.end_object();
 }
 
 std::string layout_json() {
-  std::string row;
-  for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-    row += k == 0 ? "" : ", ";
-    row += core::json_string(tracker_code(engine::key_items[k]));
-  }
-  const std::string items =
-      "{\"type\": \"group\", \"header\": \"Key items\", \"content\": "
-      "{\"type\": \"itemgrid\", \"rows\": [[" +
-      row + "]]}}";
-  return "{\n"
-         "  \"tracker_default\": {\"type\": \"array\", \"orientation\": \"vertical\", "
-         "\"content\": [\n    " +
-         items + ",\n    {\"type\": \"map\", \"maps\": [" + core::json_string(kMapName) +
-         "]}\n  ]},\n"
-         "  \"tracker_broadcast\": " +
-         items + "\n}\n";
+  core::JsonWriter json;
+  json.begin_object();
+  json.key("tracker_default");
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("type");
+  json.string("array");
+  json.key("orientation");
+  json.string("vertical");
+  json.key("content");
+  json.begin_list();
+  write_items_group(json);
+  json.begin_object(core::JsonLayout::one_line);
+  json.key("type");
+  json.string("map");
+  json.key("maps");
+  json.strings(std::vector<std::string>{std::string(kMapName)});
+  json.end_object();
+  json.end_list();
+  json.end_object();
+  json.key("tracker_broadcast");
+  write_items_group(json);
+  json.end_object();
+  return json.text();
 }
 
 void append_rule(std::vector<std::string>& rules, const engine::ReqRow& row) {

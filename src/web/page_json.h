@@ -1,25 +1,15 @@
-// The few pieces of JSON that the page's reports are written with, and the
-// one reading of JSON that the page hands in: what an older page stored, and
-// the board that the script asks a link for.
+// The one reading of JSON that the page hands in: what an older page stored,
+// and the board that the script asks a link for. (Its reports are written
+// with core::JsonWriter.)
 #ifndef ZIDAZA_WEB_PAGE_JSON_H
 #define ZIDAZA_WEB_PAGE_JSON_H
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zidaza::web {
-
-// Appends `text` as a JSON string, as core::json_string writes it.
-void append_json_string(std::string& out, std::string_view text);
-
-// Appends `texts` as a JSON array of strings.
-void append_string_array(std::string& out, std::span<const std::string> texts);
-
-// Appends `numbers` as a JSON array of numbers.
-void append_number_array(std::string& out, std::span<const int> numbers);
 
 // A JSON value as read. Of an object, `keys` and `items` go together, in
 // the order written.

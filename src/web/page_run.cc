@@ -1,9 +1,12 @@
 #include "web/page_run.h"
 
+#include <charconv>
+#include <system_error>
 #include <vector>
 
 #include "core/image.h"
 #include "core/ips_patch.h"
+#include "core/json_writer.h"
 #include "core/playthrough_text.h"
 #include "core/race_line.h"
 #include "core/run_settings.h"
@@ -12,7 +15,6 @@
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
-#include "web/page_json.h"
 #include "web/page_state.h"
 #include "web/page_tracker.h"
 
@@ -21,70 +23,80 @@ namespace {
 
 std::string decimal(std::int64_t value) { return std::to_string(value); }
 
-void append_messages(std::string& out, const std::vector<std::string>& messages) {
-  out.append("\"messages\":");
-  append_string_array(out, messages);
+void write_messages(core::JsonWriter& json, const std::vector<std::string>& messages) {
+  json.key("messages");
+  json.strings(messages);
 }
 
 std::string refusal(const std::vector<std::string>& messages, const std::string& error) {
-  std::string out = "{\"ok\":false,";
-  append_messages(out, messages);
-  out.append(",\"error\":");
-  append_json_string(out, error);
-  out.append("}");
-  return out;
+  core::JsonWriter json(core::JsonSpacing::compact);
+  json.begin_object();
+  json.key("ok");
+  json.boolean(false);
+  write_messages(json, messages);
+  json.key("error");
+  json.string(error);
+  json.end_object();
+  return json.text();
 }
 
 // The spoiler's columns as the page builds its table from them: each one's
 // key in the rows, whether its cells are numbers, and its heading.
-void append_columns(std::string& out) {
-  out.append("\"columns\":[");
-  for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
-    const core::SpoilerColumn& column = core::spoiler_columns[c];
-    out.append(c > 0 ? ",{\"name\":" : "{\"name\":");
-    append_json_string(out, column.name);
-    out.append(",\"number\":");
-    out.append(column.kind == core::CellKind::number ? "true" : "false");
-    out.append(",\"heading\":");
-    append_json_string(out, column.heading);
-    out.push_back('}');
+void write_columns(core::JsonWriter& json) {
+  json.key("columns");
+  json.begin_list();
+  for (const core::SpoilerColumn& column : core::spoiler_columns) {
+    json.begin_object();
+    json.key("name");
+    json.string(column.name);
+    json.key("number");
+    json.boolean(column.kind == core::CellKind::number);
+    json.key("heading");
+    json.string(column.heading);
+    json.end_object();
   }
-  out.append("],\"noNumber\":");
-  append_json_string(out, core::kNoNumber);
-  out.append(",\"noRequirement\":");
-  append_json_string(out, core::kNoRequirement);
+  json.end_list();
+  json.key("noNumber");
+  json.string(core::kNoNumber);
+  json.key("noRequirement");
+  json.string(core::kNoRequirement);
 }
 
-// The column whose cells the page takes as codes (append_requirement).
+// The column whose cells the page takes as codes (write_requirement).
 constexpr std::string_view kRequiresColumn = "requires";
 
-void append_rows(std::string& out, const engine::Placement& placement) {
-  out.append("\"rows\":[");
-  bool first_row = true;
+// A number cell: plain decimal digits, or core::kNoNumber.
+void write_number_cell(core::JsonWriter& json, std::string_view cell) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+  if (cell == core::kNoNumber || error != std::errc{} || end != cell.data() + cell.size()) {
+    json.null();
+  } else {
+    json.number(value);
+  }
+}
+
+void write_rows(core::JsonWriter& json, const engine::Placement& placement) {
+  json.key("rows");
+  json.begin_list();
   int index = 0;
   for (const core::SpoilerCells& cells : core::spoiler_cells(placement)) {
-    out.append(first_row ? "{" : ",{");
-    first_row = false;
+    json.begin_object();
     for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
       const core::SpoilerColumn& column = core::spoiler_columns[c];
-      if (c > 0) {
-        out.push_back(',');
-      }
-      append_json_string(out, column.name);
-      out.push_back(':');
-      // Number cells are plain decimal digits, valid JSON numbers as they are.
+      json.key(column.name);
       if (column.kind == core::CellKind::number) {
-        out.append(cells[c] == core::kNoNumber ? "null" : cells[c]);
+        write_number_cell(json, cells[c]);
       } else if (column.name == kRequiresColumn) {
-        append_requirement(out, index);
+        write_requirement(json, index);
       } else {
-        append_json_string(out, cells[c]);
+        json.string(cells[c]);
       }
     }
-    out.push_back('}');
+    json.end_object();
     ++index;
   }
-  out.append("]");
+  json.end_list();
 }
 
 }  // namespace
@@ -222,40 +234,43 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   }
   made.spoiler_json = core::seed_spoiler_json(given, placement);
 
-  std::string out = "{\"ok\":true,";
-  append_messages(out, messages);
-  out.append(",\"error\":\"\",\"seedLine\":");
-  append_json_string(out, run.seed_line);
-  out.append(",\"outputName\":");
-  append_json_string(out, run.output_name);
-  out.append(",\"checkCode\":");
-  append_json_string(out, core::check_code_text(check_code));
-  out.append(",\"seed\":");
-  out.append(decimal(core::signed_seed(run.seed)));
-  out.append(",\"moreUpgrades\":");
-  out.append(run.more_upgrades == engine::MoreUpgrades::on ? "true" : "false");
-  out.append(",\"run\":");
-  append_json_string(out, run_key(run.seed, run.more_upgrades));
-  out.append(",\"shareFragment\":");
-  append_json_string(out, share_fragment(run.seed, run.more_upgrades, settings.save_seed));
-  out.append(",\"raceLine\":");
-  append_json_string(out, core::race_line(run.seed, run.more_upgrades, check_code));
-  out.append(",\"patchName\":");
-  append_json_string(out, patch_name(run.output_name));
-  out.append(",\"spoilerName\":");
-  append_json_string(out, spoiler_name(run.output_name));
-  out.append(",\"playthroughHeading\":");
-  append_json_string(out, core::kPlaythroughHeading);
-  out.append(",\"playthrough\":");
-  append_string_array(out, core::playthrough_lines(placement));
-  out.append(",\"hints\":");
-  append_hints(out, hints(placement));
-  out.push_back(',');
-  append_columns(out);
-  out.push_back(',');
-  append_rows(out, placement);
-  out.append("}");
-  return out;
+  core::JsonWriter json(core::JsonSpacing::compact);
+  json.begin_object();
+  json.key("ok");
+  json.boolean(true);
+  write_messages(json, messages);
+  json.key("error");
+  json.string("");
+  json.key("seedLine");
+  json.string(run.seed_line);
+  json.key("outputName");
+  json.string(run.output_name);
+  json.key("checkCode");
+  json.string(core::check_code_text(check_code));
+  json.key("seed");
+  json.number(core::signed_seed(run.seed));
+  json.key("moreUpgrades");
+  json.boolean(run.more_upgrades == engine::MoreUpgrades::on);
+  json.key("run");
+  json.string(run_key(run.seed, run.more_upgrades));
+  json.key("shareFragment");
+  json.string(share_fragment(run.seed, run.more_upgrades, settings.save_seed));
+  json.key("raceLine");
+  json.string(core::race_line(run.seed, run.more_upgrades, check_code));
+  json.key("patchName");
+  json.string(patch_name(run.output_name));
+  json.key("spoilerName");
+  json.string(spoiler_name(run.output_name));
+  json.key("playthroughHeading");
+  json.string(core::kPlaythroughHeading);
+  json.key("playthrough");
+  json.strings(core::playthrough_lines(placement));
+  json.key("hints");
+  write_hints(json, hints(placement));
+  write_columns(json);
+  write_rows(json, placement);
+  json.end_object();
+  return json.text();
 }
 
 }  // namespace

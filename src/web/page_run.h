@@ -57,13 +57,13 @@ bool image_size_accepted(std::int64_t size);
 // run, with the form's save_seed), "raceLine" (core::race_line), "patchName"
 // (patch_name of the output's name), "spoilerName" (spoiler_name of it),
 // "playthroughHeading" and
-// "playthrough" (core::playthrough_lines), "hints" (append_hints of the
+// "playthrough" (core::playthrough_lines), "hints" (write_hints of the
 // placement's hints), "columns" (the spoiler's
 // columns in order, each with its "name", "number" (true for a number
 // column) and "heading"), "noNumber" (core::kNoNumber), "noRequirement"
 // (core::kNoRequirement) and "rows" (the spoiler, one object per location
 // keyed by the columns' names, a number cell null when it has no number, the
-// "requires" cell as append_requirement writes it).
+// "requires" cell as write_requirement writes it).
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings);
 

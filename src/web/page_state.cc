@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/json_writer.h"
 #include "core/seed.h"
 #include "engine/location_table.h"
 #include "web/page_json.h"
@@ -391,34 +392,36 @@ std::optional<Board> read_board_json(std::string_view json) {
 }
 
 std::string page_state_json(const PageState& state) {
-  std::string out = "{\"seed\":";
+  core::JsonWriter json(core::JsonSpacing::compact);
+  json.begin_object();
+  json.key("seed");
   if (state.seed) {
-    append_json_string(out, *state.seed);
+    json.string(*state.seed);
   } else {
-    out.append("null");
+    json.null();
   }
-  out.append(",\"moreUpgrades\":");
-  out.append(state.more_upgrades ? "true" : "false");
-  out.append(",\"saveSeed\":");
-  out.append(state.save_seed ? "true" : "false");
-  out.append(",\"board\":");
-  out.append(state.board ? "true" : "false");
-  out.append(",\"held\":");
-  append_number_array(out, state.held);
-  out.append(",\"checked\":");
-  append_number_array(out, state.checked);
-  out.append(",\"hints\":");
-  append_string_array(out, state.hints);
-  out.append(",\"run\":");
-  append_json_string(out, state.run);
-  out.append(",\"runFragment\":");
-  append_json_string(out, state.run_fragment);
-  out.append(",\"earlierForm\":");
-  out.append(state.earlier_form ? "true" : "false");
-  out.append(",\"rewritten\":");
-  append_json_string(out, state.rewritten);
-  out.push_back('}');
-  return out;
+  json.key("moreUpgrades");
+  json.boolean(state.more_upgrades);
+  json.key("saveSeed");
+  json.boolean(state.save_seed);
+  json.key("board");
+  json.boolean(state.board);
+  json.key("held");
+  json.numbers(state.held);
+  json.key("checked");
+  json.numbers(state.checked);
+  json.key("hints");
+  json.strings(state.hints);
+  json.key("run");
+  json.string(state.run);
+  json.key("runFragment");
+  json.string(state.run_fragment);
+  json.key("earlierForm");
+  json.boolean(state.earlier_form);
+  json.key("rewritten");
+  json.string(state.rewritten);
+  json.end_object();
+  return json.text();
 }
 
 }  // namespace zidaza::web

@@ -5,7 +5,6 @@
 #include "core/playthrough_text.h"
 #include "core/spoiler_rows.h"
 #include "engine/reachability.h"
-#include "web/page_json.h"
 #include "web/page_state.h"
 
 namespace zidaza::web {
@@ -24,22 +23,27 @@ std::string locations_text(const std::vector<int>& locations) {
 }  // namespace
 
 std::string tracker_report() {
-  std::string out = "{\"keyItems\":[";
-  for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-    out += k == 0 ? "" : ",";
-    out += std::to_string(engine::key_items[k]);
-  }
-  out.append("],\"locations\":[");
+  core::JsonWriter json(core::JsonSpacing::compact);
+  json.begin_object();
+  json.key("keyItems");
+  json.numbers(std::vector<int>(engine::key_items.begin(), engine::key_items.end()));
+  json.key("locations");
+  json.begin_list();
   for (int loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
-    out += loc == 0 ? "{\"index\":" : ",{\"index\":";
-    out += std::to_string(loc) + ",\"group\":" + std::to_string(core::location_group(loc)) +
-           ",\"requires\":";
-    append_requirement(out, loc);
-    out.push_back('}');
+    json.begin_object();
+    json.key("index");
+    json.number(loc);
+    json.key("group");
+    json.number(core::location_group(loc));
+    json.key("requires");
+    write_requirement(json, loc);
+    json.end_object();
   }
-  out.append("],\"noRequirement\":");
-  append_json_string(out, core::kNoRequirement);
-  out.append(",\"reachable\":[");
+  json.end_list();
+  json.key("noRequirement");
+  json.string(core::kNoRequirement);
+  json.key("reachable");
+  json.begin_list();
   for (engine::KeyMask held = 0; held <= engine::ALL_KEYS; ++held) {
     std::vector<int> reached;
     for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
@@ -47,24 +51,19 @@ std::string tracker_report() {
         reached.push_back(static_cast<int>(loc));
       }
     }
-    if (held > 0) {
-      out.push_back(',');
-    }
-    append_number_array(out, reached);
+    json.numbers(reached);
   }
-  out.append("]}");
-  return out;
+  json.end_list();
+  json.end_object();
+  return json.text();
 }
 
-void append_requirement(std::string& out, int index) {
-  out.push_back('[');
-  bool first = true;
+void write_requirement(core::JsonWriter& json, int index) {
+  json.begin_list();
   for (const std::vector<engine::ItemCode>& codes : core::requirement_codes(index)) {
-    out += first ? "" : ",";
-    first = false;
-    append_number_array(out, std::vector<int>(codes.begin(), codes.end()));
+    json.numbers(std::vector<int>(codes.begin(), codes.end()));
   }
-  out.push_back(']');
+  json.end_list();
 }
 
 Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
@@ -89,21 +88,26 @@ Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) 
   return result;
 }
 
-void append_hints(std::string& out, const Hints& hints) {
-  out.append("{\"next\":");
-  append_string_array(out, hints.next);
-  out.append(",\"nextId\":");
-  append_json_string(out, kNextHintId);
-  out.append(",\"where\":[");
-  for (std::size_t i = 0; i < hints.where.size(); ++i) {
-    out += i == 0 ? "{\"item\":" : ",{\"item\":";
-    out += std::to_string(hints.where[i].item) + ",\"id\":";
-    append_json_string(out, where_hint_id(hints.where[i].item));
-    out.append(",\"text\":");
-    append_json_string(out, hints.where[i].text);
-    out.push_back('}');
+void write_hints(core::JsonWriter& json, const Hints& hints) {
+  json.begin_object();
+  json.key("next");
+  json.strings(hints.next);
+  json.key("nextId");
+  json.string(kNextHintId);
+  json.key("where");
+  json.begin_list();
+  for (const ItemHint& hint : hints.where) {
+    json.begin_object();
+    json.key("item");
+    json.number(hint.item);
+    json.key("id");
+    json.string(where_hint_id(hint.item));
+    json.key("text");
+    json.string(hint.text);
+    json.end_object();
   }
-  out.append("]}");
+  json.end_list();
+  json.end_object();
 }
 
 }  // namespace zidaza::web

@@ -9,22 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "core/json_writer.h"
 #include "engine/location_table.h"
 
 namespace zidaza::web {
 
 // Returns the tracker's table as a JSON object: "keyItems" (the key items'
 // codes in key item order), "locations" (one object per location in index
-// order with its "index", its "group" and "requires" (append_requirement)),
+// order with its "index", its "group" and "requires" (write_requirement)),
 // "noRequirement" (core::kNoRequirement), and "reachable": for each set of
 // held key items m (0 to 15, bit k for keyItems[k]) the indices of the
 // locations that can be reached holding exactly those.
 std::string tracker_report();
 
-// Appends the requirement of the location `index` as core::requirement_codes
+// Writes the requirement of the location `index` as core::requirement_codes
 // gives it, a JSON array of arrays of codes: [[0, 7, 9], [0, 1]] for
 // "0 7 9 or 0 1", [[]] for "none".
-void append_requirement(std::string& out, int index);
+void write_requirement(core::JsonWriter& json, int index);
 
 // One hint on where a key item lies.
 struct ItemHint {
@@ -45,10 +46,10 @@ struct Hints {
 // Returns the hints of `placement`.
 Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
 
-// Appends `hints` as the JSON object {"next": [texts], "nextId": the id
+// Writes `hints` as the JSON object {"next": [texts], "nextId": the id
 // that a board keeps for a next key item hint, "where": [{"item": code,
 // "id": the id a board keeps for it, "text": text}, ...]}.
-void append_hints(std::string& out, const Hints& hints);
+void write_hints(core::JsonWriter& json, const Hints& hints);
 
 }  // namespace zidaza::web
 

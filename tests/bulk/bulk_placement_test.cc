@@ -17,6 +17,7 @@
 
 #include "engine/glibc_random.h"
 #include "engine/placement.h"
+#include "support/parsed_json.h"
 #include "support/processor_forms.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
@@ -288,24 +289,21 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
   ASSERT_NE(widest, "");
   // The figures of a form: the same, but for the form named.
   const auto named = [&widest](const std::string& form) {
-    std::string text = widest;
-    const std::string before =
-        "\"forms\": [\n    \"" + std::string(usable_forms().front()->name) + "\"\n   ]";
-    const std::string after = "\"forms\": [\n    \"" + form + "\"\n   ]";
-    std::size_t replaced = 0;
-    for (std::size_t at = text.find(before); at != std::string::npos;
-         at = text.find(before, at + after.size()), ++replaced) {
-      text.replace(at, before.size(), after);
+    testing::Json document = testing::parsed_json(widest);
+    EXPECT_EQ(document["runs"].size(), 2U) << widest;
+    for (testing::Json& run : document["runs"]) {
+      EXPECT_EQ(run["forms"], testing::Json::array({usable_forms().front()->name})) << run;
+      run["forms"] = testing::Json::array({form});
     }
-    EXPECT_EQ(replaced, 2U) << form;
-    return text;
+    return document;
   };
   for (const Form* form : usable_forms()) {
     const std::string name(form->name);
     std::filesystem::remove(dir.path() / "figures.json");
     const testing::Shown shown = census_with_form(dir, name, args);
     EXPECT_EQ(shown.status, 0) << name << ": " << shown.err;
-    EXPECT_TRUE(testing::slurp(dir.path() / "figures.json") == named(name)) << name;
+    EXPECT_TRUE(testing::parsed_json(testing::slurp(dir.path() / "figures.json")) == named(name))
+        << name;
     EXPECT_NE(shown.out.find("more_upgrades on, placed by the bulk engine's form: " + name + "\n"),
               std::string::npos)
         << shown.out;
@@ -360,7 +358,7 @@ TEST(BulkForms, CensusRunsEachFormAndRefusesOthers) {
       census_with_form(dir, "bogus", "--merge kept.json --json merged.json");
   EXPECT_EQ(merged.status, 0) << merged.err;
   // The figures of the last form run, which kept.json holds, as they were.
-  EXPECT_TRUE(testing::slurp(dir.path() / "merged.json") ==
+  EXPECT_TRUE(testing::parsed_json(testing::slurp(dir.path() / "merged.json")) ==
               named(std::string(usable_forms().back()->name)));
 }
 

@@ -221,11 +221,12 @@ TEST(CensusCommand, TieAtTheMostIsTheLowestSeedInARunAndInAMerge) {
 // Marks every run of the census file `path` partial, as a run stopped right
 // after its last seed leaves it.
 void mark_partial(const std::filesystem::path& path) {
-  std::string text = slurp(path);
-  for (std::size_t at; (at = text.find("\"partial\": false")) != std::string::npos;) {
-    text.replace(at, 16, "\"partial\": true");
+  nlohmann::ordered_json document = nlohmann::ordered_json::parse(slurp(path));
+  document["partial"] = true;
+  for (nlohmann::ordered_json& run : document["runs"]) {
+    run["partial"] = true;
   }
-  std::ofstream(path, std::ios::binary) << text;
+  std::ofstream(path, std::ios::binary) << document.dump(1) << "\n";
 }
 
 TEST(CensusCommand, MergeThatCoversThePartialRunIsComplete) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "census/census_run.h"
 
@@ -43,6 +46,56 @@ TEST(CensusJson, ReadsWhatItWrites) {
   const ReadRuns without = read_census_json(document.dump(1), "old.json");
   ASSERT_EQ(without.error, "");
   EXPECT_EQ(without.runs.at(0).forms, std::vector<std::string>{});
+}
+
+// The file is laid out as nlohmann-json lays out the same document with an
+// indent of one blank, over runs whose means are small fractions, long ones
+// and those of a whole range. Each mean is the same double, in digits no
+// longer than the library's, which are at times longer than they need be
+// ("273.40842618384403" for 273.408426183844).
+TEST(CensusJson, IsLaidOutAsTheJsonLibraryLaysItOut) {
+  CensusRequest request;
+  request.first = 1;
+  request.last = 50;
+  request.settings = {engine::MoreUpgrades::on};
+  CensusProgress progress;
+  const Figures whole = run_census(request, progress).runs.at(0);
+  std::vector<Figures> runs;
+  std::uint64_t state = 12345;
+  for (std::uint64_t n = 1; n <= 240; ++n) {
+    Figures figures = whole;
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    figures.seeds = n <= 120 ? n : 1 + (state >> 32);
+    figures.attempts_total =
+        n <= 120 ? n + (n * 7919) % 997 : figures.seeds + (state >> 20) % (figures.seeds * 300);
+    figures.partial = n % 2 == 0;
+    runs.push_back(figures);
+  }
+  const std::string text = census_json(runs, {11, 7});
+  std::istringstream written(text);
+  std::istringstream laid_out(Json::parse(text).dump(1) + "\n");
+  const std::string mean_key = "   \"attempts_mean\": ";
+  std::size_t run = 0;
+  std::string line;
+  std::string expected;
+  while (std::getline(laid_out, expected)) {
+    ASSERT_TRUE(std::getline(written, line)) << expected;
+    if (!expected.starts_with(mean_key)) {
+      EXPECT_EQ(line, expected);
+      continue;
+    }
+    ASSERT_TRUE(line.starts_with(mean_key)) << line;
+    const std::string digits = line.substr(mean_key.size(), line.size() - mean_key.size() - 1);
+    const double mean =
+        static_cast<double>(runs.at(run).attempts_total) / static_cast<double>(runs.at(run).seeds);
+    EXPECT_EQ(std::strtod(digits.c_str(), nullptr), mean) << line;
+    const std::string library =
+        expected.substr(mean_key.size(), expected.size() - mean_key.size() - 1);
+    EXPECT_LE(digits.size(), library.size()) << line << " against " << expected;
+    ++run;
+  }
+  EXPECT_FALSE(std::getline(written, line)) << line;
+  EXPECT_EQ(run, runs.size());
 }
 
 TEST(CensusJson, RefusesEachFaultNamingTheField) {

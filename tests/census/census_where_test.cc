@@ -18,6 +18,7 @@
 #include "census/slow_figures.h"
 #include "engine/check_code.h"
 #include "engine/placement.h"
+#include "support/parsed_json.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
 
@@ -263,7 +264,11 @@ TEST(CensusWhereCommand, FilesSayTheirFilterAndMergeOnlyWithTheSame) {
       census_command(dir, "--range 1 3000 --threads 2 --upgrades off --where '0@g1, !9@4'");
   EXPECT_NE(whole.out.find("  where 0@g1,!9@4: "), std::string::npos) << whole.out;
   EXPECT_NE(whole.out.find(" of the 3,000 seeds of the range pass ("), std::string::npos);
-  EXPECT_NE(slurp(dir / "whole.json").find("\"filter\": \"0@g1,!9@4\""), std::string::npos);
+  testing::Json whole_file = testing::parsed_json(slurp(dir / "whole.json"));
+  ASSERT_EQ(whole_file["runs"].size(), 2U) << whole_file;
+  for (testing::Json& run : whole_file["runs"]) {
+    EXPECT_EQ(run["filter"], "0@g1,!9@4") << run;
+  }
   ASSERT_EQ(census_command(
                 dir, "--range 1 300 --threads 2 --svg where.svg --where 'spheres>=4,spheres<=4'")
                 .status,
@@ -327,10 +332,13 @@ TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
           .status,
       0);
   const std::string text = slurp(dir / "a.json");
-  for (const char* written : {"\"7@g02\"", "\"7@x\"", "\"\"", "7"}) {
-    std::string changed = text;
-    changed.replace(changed.find("\"7@g2\""), 6, written);
-    const ReadRuns read = read_census_json(changed, "a.json");
+  const testing::Json document = testing::parsed_json(text);
+  ASSERT_EQ(document["runs"][0]["filter"], "7@g2") << text;
+  for (const testing::Json& written :
+       {testing::Json("7@g02"), testing::Json("7@x"), testing::Json(""), testing::Json(7)}) {
+    testing::Json changed = document;
+    changed["runs"][0]["filter"] = written;
+    const ReadRuns read = read_census_json(changed.dump(1), "a.json");
     EXPECT_NE(read.error.find("\"filter\""), std::string::npos) << written << ": " << read.error;
   }
   EXPECT_EQ(read_census_json(text, "a.json").error, "");

@@ -12,6 +12,7 @@
 #include "engine/check_code.h"
 #include "engine/location_table.h"
 #include "support/expected_run.h"
+#include "support/parsed_json.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -26,9 +27,10 @@ std::vector<unsigned char> make_image(std::size_t size) {
   return image;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing::any_string_holds;
+using testing::Json;
+using testing::lists;
+using testing::parsed_json;
 
 TEST(ImageSizeAccepted, NeedsRoomForEveryLocation) {
   const std::int64_t int32_max = 0x7FFFFFFF;
@@ -49,40 +51,45 @@ TEST(ImageSizeAccepted, NeedsRoomForEveryLocation) {
 TEST(RunPage, RefusesAnImageTooSmallAndLeavesItAlone) {
   auto image = make_image(engine::LARGEST_ROM_OFFSET);
   const auto before = image;
-  const std::string report =
-      run_page(static_cast<std::int64_t>(image.size()), image, PageSettings{"42"}).report;
-  EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
-  EXPECT_TRUE(contains(report, "Filesize: 90700 bytes.")) << report;
-  EXPECT_TRUE(contains(report, "This is not the expected cartridge image of 131088 bytes"));
-  EXPECT_TRUE(contains(report,
-                       "too small to be the expected cartridge image: it has 90700 bytes, "
-                       "and it must have more than 90700"))
+  Json report = parsed_json(
+      run_page(static_cast<std::int64_t>(image.size()), image, PageSettings{"42"}).report);
+  EXPECT_EQ(report["ok"], false) << report;
+  EXPECT_TRUE(any_string_holds(report, "Filesize: 90700 bytes.")) << report;
+  EXPECT_TRUE(any_string_holds(report, "This is not the expected cartridge image of 131088 bytes"));
+  EXPECT_TRUE(any_string_holds(report,
+                               "too small to be the expected cartridge image: it has 90700 bytes, "
+                               "and it must have more than 90700"))
       << report;
-  EXPECT_FALSE(contains(report, "seedLine")) << report;
+  EXPECT_FALSE(report.contains("seedLine")) << report;
   EXPECT_EQ(image, before);
 }
 
 TEST(RunPage, SaysWhenAFileLooksLikeAnImageWithoutItsHeader) {
   const std::string note =
-      "\"At 131072 bytes, this looks like a cartridge image without its 16-byte header: every "
+      "At 131072 bytes, this looks like a cartridge image without its 16-byte header: every "
       "item location would then be 16 bytes off and the result would not play. Pick the whole "
-      "image, header included.\"";
+      "image, header included.";
   const std::pair<std::size_t, bool> cases[] = {
       {131072, true}, {131071, false}, {131073, false}, {131088, false}};
   for (const auto& [size, noted] : cases) {
     auto image = make_image(size);
-    const std::string report =
-        run_page(static_cast<std::int64_t>(size), image, PageSettings{"42"}).report;
-    EXPECT_TRUE(contains(report, "\"ok\":true")) << size << ": " << report;
-    EXPECT_EQ(contains(report, note), noted) << size << ": " << report;
-    EXPECT_EQ(contains(report, "without its 16-byte header"), noted) << size << ": " << report;
+    Json report =
+        parsed_json(run_page(static_cast<std::int64_t>(size), image, PageSettings{"42"}).report);
+    EXPECT_EQ(report["ok"], true) << size << ": " << report;
+    EXPECT_EQ(lists(report["messages"], note), noted) << size << ": " << report;
+    EXPECT_EQ(any_string_holds(report, "without its 16-byte header"), noted)
+        << size << ": " << report;
   }
-  // The note follows the size's own lines.
+  // The note follows the size's own lines, and the seed's line ends them.
   auto image = make_image(131072);
-  const std::string report = run_page(131072, image, PageSettings{"42"}).report;
-  EXPECT_TRUE(
-      contains(report, "the result keeps its size.\"," + note + ",\"Using userdefined seed: 42\"]"))
+  Json report = parsed_json(run_page(131072, image, PageSettings{"42"}).report);
+  Json& messages = report["messages"];
+  ASSERT_TRUE(messages.is_array() && messages.size() >= 3) << report;
+  const std::size_t last = messages.size() - 1;
+  EXPECT_TRUE(messages[last - 2].get<std::string>().ends_with("the result keeps its size."))
       << report;
+  EXPECT_EQ(messages[last - 1], note) << report;
+  EXPECT_EQ(messages[last], "Using userdefined seed: 42") << report;
 }
 
 // The seed box's announcement shows its seed as the seed line does, in the
@@ -104,16 +111,16 @@ TEST(RunPage, ShowsTheBoxsSeedAsTheSeedLineDoes) {
 }
 
 TEST(RunPage, RefusesAnImageBeyondASigned32BitCount) {
-  const std::string report = run_page(std::int64_t{1} << 31, {}, PageSettings{"42"}).report;
-  EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
-  EXPECT_TRUE(contains(report, "This file has 2147483648 bytes, far too large")) << report;
+  Json report = parsed_json(run_page(std::int64_t{1} << 31, {}, PageSettings{"42"}).report);
+  EXPECT_EQ(report["ok"], false) << report;
+  EXPECT_TRUE(any_string_holds(report, "This file has 2147483648 bytes, far too large")) << report;
 }
 
 TEST(RunPage, RefusesAFileThatIsNotHeldWhole) {
   auto image = make_image(1000);
-  const std::string report = run_page(131088, image, PageSettings{"42"}).report;
-  EXPECT_TRUE(contains(report, "\"ok\":false")) << report;
-  EXPECT_TRUE(contains(report, "could not be held in memory whole")) << report;
+  Json report = parsed_json(run_page(131088, image, PageSettings{"42"}).report);
+  EXPECT_EQ(report["ok"], false) << report;
+  EXPECT_TRUE(any_string_holds(report, "could not be held in memory whole")) << report;
 }
 
 TEST(RunPage, StoresThePlacementOfTheSeedAndNothingElse) {
@@ -121,8 +128,8 @@ TEST(RunPage, StoresThePlacementOfTheSeedAndNothingElse) {
   const auto before = image;
   PageSettings settings{"42"};
   settings.more_upgrades = engine::MoreUpgrades::on;
-  const std::string report = run_page(131088, image, settings).report;
-  ASSERT_TRUE(contains(report, "\"ok\":true")) << report;
+  Json report = parsed_json(run_page(131088, image, settings).report);
+  ASSERT_EQ(report["ok"], true) << report;
   const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::on);
   std::vector<unsigned char> expected = before;
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
@@ -130,9 +137,9 @@ TEST(RunPage, StoresThePlacementOfTheSeedAndNothingElse) {
   }
   EXPECT_EQ(image, expected);
   const std::string code = core::check_code_text(engine::check_code(placement));
-  EXPECT_TRUE(contains(report, "\"checkCode\":\"" + code + "\"")) << report;
-  EXPECT_TRUE(contains(report, "\"Replacing some missiles with random upgrades.\"")) << report;
-  EXPECT_TRUE(contains(report, "\"This is the expected cartridge image.\"")) << report;
+  EXPECT_EQ(report["checkCode"], code) << report;
+  EXPECT_TRUE(lists(report["messages"], "Replacing some missiles with random upgrades.")) << report;
+  EXPECT_TRUE(lists(report["messages"], "This is the expected cartridge image.")) << report;
 }
 
 TEST(RunPage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
@@ -166,59 +173,68 @@ TEST(RunPage, ReadsTheSeedAndNamesTheFileAsTheConsoleDoes) {
     PageSettings settings{c.seed_text};
     settings.save_seed = c.save_seed;
     settings.random_seed = 1234;
-    const std::string report = run_page(131088, image, settings).report;
-    EXPECT_TRUE(contains(report, std::string("\"seedLine\":\"") + c.seed_line + "\""))
-        << c.seed_text << ": " << report;
-    EXPECT_TRUE(contains(report, std::string("\"outputName\":\"") + c.output_name + "\""))
-        << c.seed_text << ": " << report;
-    EXPECT_EQ(contains(report, std::string(kRandomSeedNote)), c.from_clock) << c.seed_text;
+    Json report = parsed_json(run_page(131088, image, settings).report);
+    EXPECT_EQ(report["seedLine"], c.seed_line) << c.seed_text << ": " << report;
+    EXPECT_EQ(report["outputName"], c.output_name) << c.seed_text << ": " << report;
+    EXPECT_EQ(any_string_holds(report, kRandomSeedNote), c.from_clock) << c.seed_text;
     // Only a typed seed is announced, as only a seed argument is.
-    EXPECT_EQ(contains(report, "Using userdefined seed"), *c.seed_text != '\0') << c.seed_text;
-    EXPECT_EQ(contains(report, "Your file will be saved as"), c.save_seed == core::SaveSeed::on)
+    EXPECT_EQ(any_string_holds(report, "Using userdefined seed"), *c.seed_text != '\0')
         << c.seed_text;
-    EXPECT_EQ(contains(report, "Using userdefined seed: 0"), c.from_clock && *c.seed_text != '\0')
+    EXPECT_EQ(any_string_holds(report, "Your file will be saved as"),
+              c.save_seed == core::SaveSeed::on)
         << c.seed_text;
-    EXPECT_FALSE(contains(report, std::string(core::kMoreUpgradesNote))) << c.seed_text;
+    EXPECT_EQ(any_string_holds(report, "Using userdefined seed: 0"),
+              c.from_clock && *c.seed_text != '\0')
+        << c.seed_text;
+    EXPECT_FALSE(any_string_holds(report, core::kMoreUpgradesNote)) << c.seed_text;
   }
 }
 
 TEST(RunPage, ReportsEveryLocationOfTheSpoiler) {
   auto image = make_image(131088);
-  const std::string report = run_page(131088, image, PageSettings{"42"}).report;
+  Json report = parsed_json(run_page(131088, image, PageSettings{"42"}).report);
   const engine::Placement placement = testing::expected_placement(42, engine::MoreUpgrades::off);
-  EXPECT_TRUE(contains(report, "{\"index\":0,\"offset\":\"0x6446\",\"group\":1,\"item\":" +
-                                   std::to_string(placement[0]) + ","))
-      << report;
-  EXPECT_TRUE(contains(report, "{\"index\":13,\"offset\":\"0xA318\",\"group\":2,")) << report;
+  Json& rows = report["rows"];
+  // One row for each location, in index order, and none beyond.
+  ASSERT_TRUE(rows.is_array()) << report;
+  ASSERT_EQ(rows.size(), engine::NUM_LOCATIONS) << report;
+  const auto expect_row = [&](std::size_t i, const char* offset, int group) {
+    EXPECT_EQ(rows[i]["index"], i) << rows[i];
+    EXPECT_EQ(rows[i]["offset"], offset) << rows[i];
+    EXPECT_EQ(rows[i]["group"], group) << rows[i];
+  };
+  expect_row(0, "0x6446", 1);
+  expect_row(1, "0x6432", 1);
+  expect_row(13, "0xA318", 2);
+  expect_row(36, "0x122C4", 4);
   // The requirement as codes: "0 7 9 or 0 1" of location 13, "none" of 1.
-  EXPECT_TRUE(contains(report, "\"requires\":[[0,7,9],[0,1]],\"sphere\":")) << report;
-  EXPECT_TRUE(contains(report, "{\"index\":1,\"offset\":\"0x6432\",\"group\":1,")) << report;
-  EXPECT_TRUE(contains(report, ",\"requires\":[[]],\"sphere\":0}")) << report;
-  EXPECT_TRUE(contains(report, ",\"noRequirement\":\"none\",")) << report;
-  EXPECT_TRUE(contains(report, "{\"index\":36,\"offset\":\"0x122C4\",\"group\":4,")) << report;
-  EXPECT_FALSE(contains(report, "\"index\":37")) << report;
+  EXPECT_EQ(rows[13]["requires"], Json::parse("[[0,7,9],[0,1]]")) << rows[13];
+  EXPECT_EQ(rows[1]["requires"], Json::parse("[[]]")) << rows[1];
+  EXPECT_EQ(rows[1]["sphere"], 0) << rows[1];
+  EXPECT_EQ(report["noRequirement"], "none") << report;
   // The page builds its table from the columns, headings and mark of a
-  // missing number that the report carries.
-  EXPECT_TRUE(contains(report,
-                       "\"columns\":[{\"name\":\"index\",\"number\":true,\"heading\":\"Location\"},"
-                       "{\"name\":\"offset\",\"number\":false,\"heading\":\"Offset\"},"
-                       "{\"name\":\"group\",\"number\":true,\"heading\":\"Group\"},"
-                       "{\"name\":\"item\",\"number\":true,\"heading\":\"Item\"},"
-                       "{\"name\":\"mark\",\"number\":false,\"heading\":\"Kind\"},"
-                       "{\"name\":\"requires\",\"number\":false,\"heading\":\"Requires\"},"
-                       "{\"name\":\"sphere\",\"number\":true,\"heading\":\"Sphere\"}],"
-                       "\"noNumber\":\"-\","))
+  // missing number that the report carries; every row holds a cell of each
+  // column, in their order.
+  EXPECT_EQ(report["columns"], Json::parse(R"([
+      {"name": "index", "number": true, "heading": "Location"},
+      {"name": "offset", "number": false, "heading": "Offset"},
+      {"name": "group", "number": true, "heading": "Group"},
+      {"name": "item", "number": true, "heading": "Item"},
+      {"name": "mark", "number": false, "heading": "Kind"},
+      {"name": "requires", "number": false, "heading": "Requires"},
+      {"name": "sphere", "number": true, "heading": "Sphere"}])"))
       << report;
-  EXPECT_TRUE(contains(report,
-                       "\"playthroughHeading\":\"Playthrough: the key items that each sphere "
-                       "makes available, and where\","))
+  EXPECT_EQ(report["noNumber"], "-") << report;
+  EXPECT_EQ(report["playthroughHeading"],
+            "Playthrough: the key items that each sphere makes available, and where")
       << report;
+  const std::vector<std::string> columns = {"index", "offset",   "group", "item",
+                                            "mark",  "requires", "sphere"};
   // Every row holds the seed's pinned code.
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
-    const std::size_t row = report.find("{\"index\":" + std::to_string(i) + ",");
-    ASSERT_NE(row, std::string::npos) << "location " << i << ": " << report;
-    const std::string item = "\"item\":" + std::to_string(placement[i]) + ",";
-    EXPECT_EQ(report.find("\"item\":", row), report.find(item, row)) << "location " << i;
+    EXPECT_EQ(rows[i]["index"], i) << "location " << i;
+    EXPECT_EQ(rows[i]["item"], placement[i]) << "location " << i;
+    EXPECT_EQ(testing::keys_of(rows[i]), columns) << "location " << i;
   }
 }
 
@@ -231,15 +247,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     start = end + 1;
   }
   return lines;
-}
-
-// The texts here are plain ASCII without quotes or backslashes.
-std::string json_strings(const std::vector<std::string>& texts) {
-  std::string json = "[";
-  for (const std::string& text : texts) {
-    json += (json.size() > 1 ? ",\"" : "\"") + text + "\"";
-  }
-  return json + "]";
 }
 
 struct ParityCase {
@@ -310,7 +317,7 @@ TEST(RunPage, ShowsWhatTheConsoleShowsForTheSameArguments) {
     PageSettings settings{c.seed_text, c.more_upgrades, c.save_seed};
     settings.random_seed = core::parse_seed(seed_line.substr(seed_line.find(": ") + 2));
     testing::Bytes image = input;
-    const std::string report = run_page(131088, image, settings).report;
+    Json report = parsed_json(run_page(131088, image, settings).report);
 
     std::vector<std::string> messages = {lines[3], "This is the expected cartridge image."};
     messages.insert(messages.end(), lines.begin() + 7, lines.end() - 2);
@@ -323,11 +330,9 @@ TEST(RunPage, ShowsWhatTheConsoleShowsForTheSameArguments) {
         message = user_seed + std::to_string(seed >= 2147483648LL ? seed - 4294967296LL : seed);
       }
     }
-    EXPECT_TRUE(contains(report, "\"messages\":" + json_strings(messages) + ","))
-        << c.name << ": " << report;
-    EXPECT_TRUE(contains(report, "\"seedLine\":\"" + seed_line + "\"")) << c.name << ": " << report;
-    EXPECT_TRUE(contains(report, "\"outputName\":\"" + output_name + "\""))
-        << c.name << ": " << report;
+    EXPECT_EQ(report["messages"], Json(messages)) << c.name << ": " << report;
+    EXPECT_EQ(report["seedLine"], seed_line) << c.name << ": " << report;
+    EXPECT_EQ(report["outputName"], output_name) << c.name << ": " << report;
     EXPECT_EQ(image, testing::read_file(dir / output_name)) << c.name;
   }
 }

@@ -13,14 +13,15 @@
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/location_table.h"
+#include "support/parsed_json.h"
 #include "web/page_run.h"
 
 namespace zidaza::web {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing::Json;
+using testing::lists;
+using testing::parsed_json;
 
 TEST(RaceLine, GivesTheSeedAsTheSeedLineShowsIt) {
   EXPECT_EQ(core::race_line(42, engine::MoreUpgrades::on, 0x17A4A444U),
@@ -75,28 +76,28 @@ TEST(RunPage, ReportsTheShareAndTheRandomSeed) {
   settings.save_seed = core::SaveSeed::on;
   settings.random_seed = 3000000000U;
   const PageResult result = run_page(core::EXPECTED_IMAGE_SIZE, image, settings);
-  const std::string& report = result.report;
+  Json report = parsed_json(result.report);
   const engine::Placement placement =
       engine::placement_for_seed(3000000000U, engine::MoreUpgrades::on);
   const std::string code = core::check_code_text(engine::check_code(placement));
-  EXPECT_TRUE(contains(report, "\"Generating a random seed.\"")) << report;
-  EXPECT_TRUE(contains(report, "\"seedLine\":\"Your seed number is: -1294967296\"")) << report;
-  EXPECT_TRUE(contains(report, "\"seed\":-1294967296,\"moreUpgrades\":true,")) << report;
+  EXPECT_TRUE(lists(report["messages"], "Generating a random seed.")) << report;
+  EXPECT_EQ(report["seedLine"], "Your seed number is: -1294967296") << report;
+  EXPECT_EQ(report["seed"], -1294967296) << report;
+  EXPECT_EQ(report["moreUpgrades"], true) << report;
   // The share link's fragment, with the options of the form.
-  EXPECT_TRUE(
-      contains(report, "\"run\":\"-1294967296u\",\"shareFragment\":\"seed=-1294967296&u&s\""))
-      << report;
-  EXPECT_TRUE(contains(report, "\"raceLine\":\"zidaza -1294967296 u, check code " + code + "\""))
-      << report;
-  EXPECT_TRUE(contains(report, "\"patchName\":\"zqr-1294967296.ips\"")) << report;
-  std::string lines;
-  for (const std::string& line : core::playthrough_lines(placement)) {
-    lines += (lines.empty() ? "\"" : ",\"") + line + "\"";
-  }
-  EXPECT_TRUE(contains(report, "\"playthrough\":[" + lines + "]")) << report;
+  EXPECT_EQ(report["run"], "-1294967296u") << report;
+  EXPECT_EQ(report["shareFragment"], "seed=-1294967296&u&s") << report;
+  EXPECT_EQ(report["raceLine"], "zidaza -1294967296 u, check code " + code) << report;
+  EXPECT_EQ(report["patchName"], "zqr-1294967296.ips") << report;
+  EXPECT_EQ(report["playthrough"], Json(core::playthrough_lines(placement))) << report;
   // Every location of a seed's layout has a sphere.
-  EXPECT_FALSE(contains(report, "\"sphere\":null")) << report;
-  EXPECT_TRUE(contains(report, "\"index\":1,")) << report;
+  Json& rows = report["rows"];
+  ASSERT_TRUE(rows.is_array()) << report;
+  ASSERT_EQ(rows.size(), engine::NUM_LOCATIONS) << report;
+  for (Json& row : rows) {
+    EXPECT_TRUE(row["sphere"].is_number_integer()) << row;
+  }
+  EXPECT_EQ(rows[1]["index"], 1) << report;
   // The patch is made against the file as picked, before it was changed.
   EXPECT_EQ(
       result.patch,
@@ -106,7 +107,7 @@ TEST(RunPage, ReportsTheShareAndTheRandomSeed) {
 TEST(RunPage, MakesNoPatchForARefusedImage) {
   std::vector<unsigned char> image(1000);
   const PageResult result = run_page(1000, image, PageSettings{"42"});
-  EXPECT_TRUE(contains(result.report, "\"ok\":false")) << result.report;
+  EXPECT_EQ(parsed_json(result.report)["ok"], false) << result.report;
   EXPECT_TRUE(result.patch.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/parsed_json.h"
 #include "support/temp_dir.h"
 #include "web/page_run.h"
 
@@ -48,9 +49,7 @@ TEST(PageSpoilerJson, IsTheSpoilersOwnFile) {
     testing::Bytes image = testing::make_image(131088);
     const PageResult result = run_page(static_cast<std::int64_t>(image.size()), image, settings);
     EXPECT_EQ(result.spoiler_json, spoiler_json_of(dir, c.spoiler_args)) << c.seed_text;
-    EXPECT_NE(result.report.find(std::string("\"spoilerName\":\"") + c.name + "\""),
-              std::string::npos)
-        << result.report;
+    EXPECT_EQ(testing::parsed_json(result.report)["spoilerName"], c.name) << result.report;
   }
   // A refused image gives no spoiler.
   PageSettings settings;
@@ -64,10 +63,11 @@ TEST(PageSpoilerJson, RandomSeedIsTheFallback) {
   settings.random_seed = 99;
   testing::Bytes image = testing::make_image(131088);
   const PageResult result = run_page(static_cast<std::int64_t>(image.size()), image, settings);
-  EXPECT_NE(result.spoiler_json.find("\"given\": null,\n    \"from\": \"fallback\",\n    "
-                                     "\"value\": 99,"),
-            std::string::npos)
-      << result.spoiler_json;
+  testing::Json spoiler = testing::parsed_json(result.spoiler_json);
+  ASSERT_TRUE(spoiler["seed"].contains("given")) << result.spoiler_json;
+  EXPECT_TRUE(spoiler["seed"]["given"].is_null()) << result.spoiler_json;
+  EXPECT_EQ(spoiler["seed"]["from"], "fallback") << result.spoiler_json;
+  EXPECT_EQ(spoiler["seed"]["value"], 99) << result.spoiler_json;
 }
 
 }  // namespace

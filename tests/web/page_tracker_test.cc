@@ -7,52 +7,51 @@
 
 #include "engine/location_table.h"
 #include "support/literal_rules.h"
+#include "support/parsed_json.h"
 
 namespace zidaza::web {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string json_numbers(const std::vector<int>& numbers) {
-  std::string json = "[";
-  for (const int number : numbers) {
-    json += (json.size() > 1 ? "," : "") + std::to_string(number);
-  }
-  return json + "]";
-}
+using testing::Json;
+using testing::parsed_json;
 
 // The reachable sets are those of the requirement test as the rules state
 // it, for each of the 16 sets of key items a player can hold.
 TEST(TrackerReport, GivesTheReachableLocationsOfEveryHeldSet) {
-  const std::string report = tracker_report();
-  std::string sets;
+  Json report = parsed_json(tracker_report());
+  Json sets = Json::array();
   for (unsigned held = 0; held < 16; ++held) {
-    sets += (held == 0 ? "" : ",") + json_numbers(testing::literal_reachable(held));
+    sets.push_back(testing::literal_reachable(held));
   }
-  EXPECT_TRUE(contains(report, "{\"keyItems\":[0,1,7,9],")) << report;
-  EXPECT_TRUE(contains(report, ",\"reachable\":[" + sets + "]}")) << report;
+  EXPECT_EQ(report["keyItems"], Json::parse("[0,1,7,9]")) << report;
+  EXPECT_EQ(report["reachable"], sets) << report;
 }
 
 // Each requirement as codes, the requirement text "0 7 9 or 0 1" as
 // [[0,7,9],[0,1]] and "none" as one alternative of no codes.
 TEST(TrackerReport, GivesEachLocationsGroupAndRequirementCodes) {
-  const std::string report = tracker_report();
+  Json report = parsed_json(tracker_report());
+  Json& locations = report["locations"];
+  // One object for each location, in index order, and none beyond.
+  ASSERT_TRUE(locations.is_array()) << report;
+  ASSERT_EQ(locations.size(), engine::NUM_LOCATIONS) << report;
   const std::pair<const char*, const char*> cases[] = {
-      {"{\"index\":0,\"group\":1,\"requires\":[[7]]}", "first location"},
-      {"{\"index\":1,\"group\":1,\"requires\":[[]]}", "needs nothing"},
-      {"{\"index\":9,\"group\":2,\"requires\":[[]]}", "first of group 2"},
-      {"{\"index\":13,\"group\":2,\"requires\":[[0,7,9],[0,1]]}", "an alternative"},
-      {"{\"index\":14,\"group\":2,\"requires\":[[7],[1]]}", "an alternative of one"},
-      {"{\"index\":26,\"group\":3,\"requires\":[[0]]}", "first of group 3"},
-      {"{\"index\":36,\"group\":4,\"requires\":[[0,9]]}]", "last location"},
-      {"],\"noRequirement\":\"none\",\"reachable\":", "the word for none"},
+      {R"({"index":0,"group":1,"requires":[[7]]})", "first location"},
+      {R"({"index":1,"group":1,"requires":[[]]})", "needs nothing"},
+      {R"({"index":9,"group":2,"requires":[[]]})", "first of group 2"},
+      {R"({"index":13,"group":2,"requires":[[0,7,9],[0,1]]})", "an alternative"},
+      {R"({"index":14,"group":2,"requires":[[7],[1]]})", "an alternative of one"},
+      {R"({"index":26,"group":3,"requires":[[0]]})", "first of group 3"},
+      {R"({"index":36,"group":4,"requires":[[0,9]]})", "last location"},
   };
-  for (const auto& [part, what] : cases) {
-    EXPECT_TRUE(contains(report, part)) << what << ": " << report;
+  for (const auto& [object, what] : cases) {
+    const Json expected = Json::parse(object);
+    EXPECT_EQ(locations[expected["index"].get<std::size_t>()], expected) << what << ": " << report;
   }
-  EXPECT_FALSE(contains(report, "\"index\":37")) << report;
+  for (std::size_t i = 0; i < locations.size(); ++i) {
+    EXPECT_EQ(locations[i]["index"], i) << report;
+  }
+  EXPECT_EQ(report["noRequirement"], "none") << "the word for none: " << report;
 }
 
 TEST(Hints, NameTheKeyItemsInPlaythroughOrderAndWhereEachLies) {
@@ -88,15 +87,17 @@ TEST(Hints, NameTheKeyItemsInPlaythroughOrderAndWhereEachLies) {
   EXPECT_EQ(partial.where[0].text, "Key item 0 lies nowhere in this layout.");
   EXPECT_EQ(partial.where[1].text, "Key item 1 lies at location 5.");
 
-  std::string json;
-  append_hints(json, partial);
-  EXPECT_EQ(json,
-            "{\"next\":[\"Next key item: 9, at location 1 (sphere 0).\"],\"nextId\":\"n\","
-            "\"where\":["
-            "{\"item\":0,\"id\":\"k0\",\"text\":\"Key item 0 lies nowhere in this layout.\"},"
-            "{\"item\":1,\"id\":\"k1\",\"text\":\"Key item 1 lies at location 5.\"},"
-            "{\"item\":7,\"id\":\"k7\",\"text\":\"Key item 7 lies nowhere in this layout.\"},"
-            "{\"item\":9,\"id\":\"k9\",\"text\":\"Key item 9 lies at location 1.\"}]}");
+  core::JsonWriter writer(core::JsonSpacing::compact);
+  write_hints(writer, partial);
+  EXPECT_EQ(parsed_json(writer.text()), Json::parse(R"({
+      "next": ["Next key item: 9, at location 1 (sphere 0)."],
+      "nextId": "n",
+      "where": [
+        {"item": 0, "id": "k0", "text": "Key item 0 lies nowhere in this layout."},
+        {"item": 1, "id": "k1", "text": "Key item 1 lies at location 5."},
+        {"item": 7, "id": "k7", "text": "Key item 7 lies nowhere in this layout."},
+        {"item": 9, "id": "k9", "text": "Key item 9 lies at location 1."}]})"))
+      << writer.text();
 }
 
 }  // namespace

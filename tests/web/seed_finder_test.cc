@@ -7,13 +7,13 @@
 #include <string>
 
 #include "engine/placement.h"
+#include "support/parsed_json.h"
 
 namespace zidaza::web {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing::Json;
+using testing::parsed_json;
 
 // The first seed from `from` on (wrapping, skipping 0) that holds `code` at
 // `location`, within `count` seeds; 0 when none.
@@ -51,45 +51,47 @@ TEST(SeedFinder, FindsTheFirstSeedThatPassesAndWrapsAround) {
       SCOPED_TRACE(seed_engine == SeedEngine::bulk ? "bulk" : "single seed");
       const std::uint32_t seed = first_with(c.from, c.count, c.upgrades, 1, 19);
       ASSERT_NE(seed, 0U) << c.from;
-      const std::string json = find_seed(" 1@19 ", c.upgrades, c.from, c.count, seed_engine);
+      Json json = parsed_json(find_seed(" 1@19 ", c.upgrades, c.from, c.count, seed_engine));
       const std::uint32_t scanned =
           (seed >= c.from ? seed - c.from : seed + (0xFFFFFFFFU - c.from)) + 1;
-      EXPECT_TRUE(contains(json, "\"ok\": true")) << json;
-      EXPECT_TRUE(contains(json, "\"filter\": \"1@19\"")) << json;
-      EXPECT_TRUE(contains(json, "\"scanned\": " + std::to_string(scanned) + ",")) << json;
-      EXPECT_TRUE(contains(json, "\"value\": " + std::to_string(seed) + ",")) << json;
-      EXPECT_TRUE(contains(json, "\"next\": " + std::to_string(seed == 0xFFFFFFFFU ? 1 : seed + 1)))
-          << json;
+      EXPECT_EQ(json["ok"], true) << json;
+      EXPECT_EQ(json["filter"], "1@19") << json;
+      EXPECT_EQ(json["scanned"], scanned) << json;
+      EXPECT_EQ(json["found"]["value"], seed) << json;
+      EXPECT_EQ(json["next"], seed == 0xFFFFFFFFU ? 1 : seed + 1) << json;
     }
   }
   // The seed found is shown as the seed line shows it, with its race line.
   for (const SeedEngine seed_engine : kEngines) {
-    const std::string last =
-        find_seed("spheres>=1", engine::MoreUpgrades::on, 4294967295U, 1, seed_engine);
-    EXPECT_TRUE(contains(last, "\"seed\": -1,")) << last;
-    EXPECT_TRUE(contains(last, "\"raceLine\": \"zidaza -1 u, check code ")) << last;
+    Json last = parsed_json(
+        find_seed("spheres>=1", engine::MoreUpgrades::on, 4294967295U, 1, seed_engine));
+    EXPECT_EQ(last["found"]["seed"], -1) << last;
+    ASSERT_TRUE(last["found"]["raceLine"].is_string()) << last;
+    EXPECT_TRUE(last["found"]["raceLine"].get<std::string>().starts_with("zidaza -1 u, check code "))
+        << last;
   }
 }
 
 TEST(SeedFinder, ABatchWithoutAPassingSeedSaysWhereToGoOn) {
   for (const SeedEngine seed_engine : kEngines) {
-    const std::string json =
-        find_seed("code=00000000", engine::MoreUpgrades::off, 4294967000U, 500, seed_engine);
-    EXPECT_TRUE(contains(json, "\"scanned\": 500,")) << json;
+    Json json = parsed_json(
+        find_seed("code=00000000", engine::MoreUpgrades::off, 4294967000U, 500, seed_engine));
+    EXPECT_EQ(json["scanned"], 500) << json;
     // 4294967000 + 500, wrapping past 4294967295 to 1 and skipping 0.
-    EXPECT_TRUE(contains(json, "\"next\": 205,")) << json;
-    EXPECT_TRUE(contains(json, "\"found\": null")) << json;
+    EXPECT_EQ(json["next"], 205) << json;
+    ASSERT_TRUE(json.contains("found")) << json;
+    EXPECT_TRUE(json["found"].is_null()) << json;
   }
 }
 
 TEST(SeedFinder, AFilterThatCannotBeReadIsTheConsolesMessage) {
-  const std::string json = find_seed("7@x", engine::MoreUpgrades::off, 1, 10, SeedEngine::bulk);
-  EXPECT_TRUE(contains(json, "\"ok\": false")) << json;
-  EXPECT_TRUE(contains(json,
-                       "\"error\": \"cannot read the filter word \\\"7@x\\\": a location is "
-                       "a number from 0 to 36, or a group g1 to g4\\n  7@x\\n  ^^^\""))
+  Json json = parsed_json(find_seed("7@x", engine::MoreUpgrades::off, 1, 10, SeedEngine::bulk));
+  EXPECT_EQ(json["ok"], false) << json;
+  EXPECT_EQ(json["error"],
+            "cannot read the filter word \"7@x\": a location is a number from 0 to 36, or a group "
+            "g1 to g4\n  7@x\n  ^^^")
       << json;
-  EXPECT_FALSE(contains(json, "\"found\"")) << json;
+  EXPECT_FALSE(json.contains("found")) << json;
 }
 
 }  // namespace
