@@ -102,10 +102,12 @@ TEST(RunPage, ShowsTheBoxsSeedAsTheSeedLineDoes) {
                                                        {"42", "42"}};
   for (const auto& [box, shown] : cases) {
     auto image = make_image(131088);
-    const std::string report = run_page(131088, image, PageSettings{box}).report;
-    EXPECT_TRUE(contains(report, std::string("\"Using userdefined seed: ") + shown + "\""))
+    Json report = parsed_json(run_page(131088, image, PageSettings{box}).report);
+    EXPECT_TRUE(lists(report["messages"], std::string("Using userdefined seed: ") + shown))
         << box << ": " << report;
-    EXPECT_TRUE(contains(report, std::string("\"seedLine\":\"Your seed number is: ") + shown))
+    ASSERT_TRUE(report["seedLine"].is_string()) << box << ": " << report;
+    EXPECT_TRUE(report["seedLine"].get<std::string>().starts_with(std::string("Your seed number is: ") +
+                                                                 shown))
         << box << ": " << report;
   }
 }
