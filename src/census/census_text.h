@@ -16,8 +16,14 @@ namespace zidaza::census {
 std::string with_commas(std::uint64_t value);
 
 // Appends to `text` what printf makes of `format` and the values, up to
-// 511 bytes.
-[[gnu::format(printf, 2, 3)]] void add(std::string& text, const char* format, ...);
+// 511 bytes. MinGW builds take the C99 printf of MinGW-w64 (the census is
+// built with __USE_MINGW_ANSI_STDIO), whose format checks are gnu_printf's.
+#ifdef __MINGW32__
+[[gnu::format(gnu_printf, 2, 3)]]
+#else
+[[gnu::format(printf, 2, 3)]]
+#endif
+void add(std::string& text, const char* format, ...);
 
 // Whole seconds as hours, minutes and seconds: "1:02:03".
 std::string duration_text(double seconds);
