@@ -193,9 +193,11 @@ done
 for page in zidaza zidaza-spoiler zidaza-census; do
   grep -q -E "^ +$page +- " "$top/$page-manual.txt" || fail "$page-manual.txt is not the manual of $page"
   grep -q "$page.exe" "$top/$page-manual.txt" || fail "$page-manual.txt does not name $page.exe"
-  # Written for Windows: nothing of a POSIX system.
-  grep -n -i -E 'strtoul|fifo|/usr/|/dev/|\bjq\b|SIGHUP|SIGTERM|SIGPIPE|~/|\(1\)|\(3\)' "$top/$page-manual.txt" &&
+  # Written for Windows: nothing of a POSIX system, and the other manuals
+  # named by their files, not as zidaza-spoiler(1).
+  grep -n -i -E 'strtoul|fifo|/usr/|/dev/|\bjq\b|SIGHUP|SIGTERM|SIGPIPE|~/' "$top/$page-manual.txt" &&
     fail "$page-manual.txt holds words of POSIX systems"
+  grep -n -E '[a-z]\([0-9]\)' "$top/$page-manual.txt" && fail "$page-manual.txt names a manual page"
 done
 # The guide covers what players use.
 for words in 'zidaza-census.exe --range all --list' 'Tracker' 'Hints' 'Copy board link' 'Find a seed' \
@@ -235,7 +237,7 @@ for launcher in "${launchers[@]}"; do
   echo "$launcher: zidaza.exe ${words[*]} wrote zqr$seed.nes, the image of build/zidaza $seed ${words[*]}, showed \"$race_line\", then paused"
 done
 # Nothing else is left in the folder: only what the zip held, and zq.nes.
-expect_files "$top" zidaza.exe zidaza-spoiler.exe zidaza.html zq.nes "${texts[@]}" "${launchers[@]}"
+expect_files "$top" zidaza.exe zidaza-spoiler.exe zidaza-census.exe zidaza.html zq.nes "${texts[@]}" "${launchers[@]}"
 
 rm -rf "$work"
 echo "package checks passed in $((SECONDS - started)) s"
