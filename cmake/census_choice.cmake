@@ -1,7 +1,7 @@
 # Settles ZIDAZA_CENSUS_ENABLED from ZIDAZA_BUILD_CENSUS (AUTO, ON or OFF), as
 # the page is settled from ZIDAZA_WEB: AUTO builds zidaza-census when
 # nlohmann-json is found and says so when it is not; ON makes a missing
-# nlohmann-json, or a Windows target, a configure error.
+# nlohmann-json a configure error.
 string(TOUPPER "${ZIDAZA_BUILD_CENSUS}" census_mode)
 # A plain boolean given the old way (-DZIDAZA_BUILD_CENSUS=TRUE, =0, ...).
 if(NOT census_mode MATCHES "^(AUTO|ON|OFF)$")
@@ -15,13 +15,9 @@ endif()
 set(ZIDAZA_CENSUS_ENABLED OFF)
 if(NOT census_mode STREQUAL "OFF")
   set(census_missing "")
-  if(WIN32)
-    set(census_missing "a POSIX system (it is not built for Windows)")
-  else()
-    find_package(nlohmann_json 3 QUIET)
-    if(NOT nlohmann_json_FOUND)
-      set(census_missing "nlohmann-json (Debian package nlohmann-json3-dev)")
-    endif()
+  find_package(nlohmann_json 3 QUIET)
+  if(NOT nlohmann_json_FOUND)
+    set(census_missing "nlohmann-json (Debian package nlohmann-json3-dev)")
   endif()
   if(census_missing STREQUAL "")
     set(ZIDAZA_CENSUS_ENABLED ON)

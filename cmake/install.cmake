@@ -28,7 +28,8 @@ install(CODE "
   endif()
   message(STATUS \"Installing: \${guide}\")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${guide}\")")
-# zidaza-census and its manual page, in the builds that make it.
+# zidaza-census and its manual page, in the builds that make it (every
+# package's).
 if(TARGET zidaza-census)
   install(TARGETS zidaza-census RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza-census.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -51,7 +52,9 @@ procedure until each of the four key items can be reached, and writes the
 result as zqr.nes or zqr<seed>.nes. One seed gives one image, byte for byte,
 on every machine, so players can race the same layout by sharing a seed.
 
-zidaza-spoiler shows where a seed puts every item, and
+zidaza-spoiler shows where a seed puts every item, zidaza-census finds
+seeds with a given property (a number of spheres, an item at a place) and
+counts figures over whole ranges of seeds, and
 /usr/share/zidaza/zidaza.html is the same randomizer as a web page that
 works offline.]=])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

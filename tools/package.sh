@@ -59,14 +59,13 @@ build() {
   echo "   $((SECONDS - step_started)) s"
 }
 
-# zidaza-census is for analysts, built from source: the packages leave it
-# out.
-build linux-x86_64 release -DZIDAZA_WEB=AUTO -DZIDAZA_BUILD_CENSUS=OFF
+# Every package holds zidaza-census, the seed finder.
+build linux-x86_64 release -DZIDAZA_WEB=AUTO -DZIDAZA_BUILD_CENSUS=ON
 [ -f "$out/stage/linux-x86_64/share/zidaza/zidaza.html" ] ||
   fail "the page was not built: $(grep 'zidaza page' "$out/linux-x86_64.configure.log" || echo 'see the configure log')"
-build linux-aarch64 aarch64
-# As the windows build preset: the two programs.
-BUILD_TARGETS="zidaza zidaza-spoiler" build windows-x86_64 windows
+build linux-aarch64 aarch64 -DZIDAZA_BUILD_CENSUS=ON
+# As the windows build preset: the three programs.
+BUILD_TARGETS="zidaza zidaza-spoiler zidaza-census" build windows-x86_64 windows
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$out/linux-x86_64/CPackConfig.cmake")
 [ -n "$version" ] || fail "no version in $out/linux-x86_64/CPackConfig.cmake"
@@ -74,7 +73,7 @@ x86=$out/stage/linux-x86_64
 arm=$out/stage/linux-aarch64
 win=$out/stage/windows-x86_64
 
-for program in "$x86/bin/zidaza" "$x86/bin/zidaza-spoiler" "$arm/bin/zidaza" "$arm/bin/zidaza-spoiler"; do
+for program in "$x86"/bin/zidaza{,-spoiler,-census} "$arm"/bin/zidaza{,-spoiler,-census}; do
   file -b "$program" | grep -q 'statically linked' || fail "$program is not static: $(file -b "$program")"
 done
 qemu=(qemu-aarch64)
@@ -164,9 +163,9 @@ for arch in x86_64 aarch64; do
   name=zidaza-$version-linux-$arch
   dir=$(layout_dir "$name")
   stage=$out/stage/linux-$arch
-  cp "$stage/bin/zidaza" "$stage/bin/zidaza-spoiler" "$dir/"
+  cp "$stage"/bin/zidaza{,-spoiler,-census} "$dir/"
   cp "$x86/share/zidaza/zidaza.html" "$dir/"
-  cp "$stage/share/man/man1/zidaza.1" "$stage/share/man/man1/zidaza-spoiler.1" "$dir/"
+  cp "$stage"/share/man/man1/zidaza{,-spoiler,-census}.1 "$dir/"
   cp "$stage/share/doc/zidaza/LICENSE" "$dir/"
   guide linux "$dir/README"
   pack "$name" tar
@@ -177,13 +176,17 @@ done
 # the launchers for a double click.
 name=zidaza-$version-windows-x86_64
 dir=$(layout_dir "$name")
-cp "$win/bin/zidaza.exe" "$win/bin/zidaza-spoiler.exe" "$dir/"
+cp "$win"/bin/zidaza{,-spoiler,-census}.exe "$dir/"
 cp "$x86/share/zidaza/zidaza.html" "$dir/"
 crlf() { perl -pe 's/\r?\n/\r\n/' "$1" >"$2"; }
 guide windows "$dir/README.txt"
-for page in zidaza zidaza-spoiler; do
-  # Plain ASCII text, 78 columns, without the terminal's bold and underline.
-  LC_ALL=C.UTF-8 MANWIDTH=78 man -E ascii -l "$root/man/$page.1" 2>"$out/man-$page.log" | col -bx |
+for page in zidaza zidaza-spoiler zidaza-census; do
+  # The page's Windows form (the programs as .exe, the POSIX passages left
+  # out), as plain ASCII text, 78 columns, without the terminal's bold and
+  # underline.
+  cmake -DIN="$root/man/$page.1" -DOUT="$out/stage/$page-windows.1" \
+    -P "$root/packaging/windows_manual.cmake" || fail "the Windows form of $page.1 failed"
+  LC_ALL=C.UTF-8 MANWIDTH=78 man -E ascii -l "$out/stage/$page-windows.1" 2>"$out/man-$page.log" | col -bx |
     perl -pe 's/\r?\n/\r\n/' >"$dir/$page-manual.txt"
   [ -s "$dir/$page-manual.txt" ] && [ ! -s "$out/man-$page.log" ] ||
     fail "the manual page $page.1 as text failed: $(cat "$out/man-$page.log")"

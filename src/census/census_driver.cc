@@ -1,6 +1,5 @@
 #include "census/census_driver.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,19 +137,6 @@ core::ExitStatus fail(const std::string& message) {
   return core::ExitStatus::failure;
 }
 
-// The status of a run whose figures were written marked partial: the
-// signal's own, so that a script can tell them apart.
-core::ExitStatus partial_status(int signal) {
-  switch (signal) {
-    case SIGHUP:
-      return core::ExitStatus::hung_up;
-    case SIGTERM:
-      return core::ExitStatus::terminated;
-    default:
-      return core::ExitStatus::interrupted;
-  }
-}
-
 }  // namespace
 
 core::ExitStatus run(std::span<char*> args) {
@@ -253,7 +239,7 @@ core::ExitStatus run(std::span<char*> args) {
   if (signal != 0 && (options.action == Action::merge || none_done)) {
     // Stopped with no figures worth keeping: a merge is whole or nothing.
     return fail(
-        std::string("stopped by ") + strsignal(signal) +
+        std::string("stopped by ") + stop_name(signal) +
         (options.action == Action::merge ? " during the merge" : " before any seed was done") +
         "; nothing was written");
   }

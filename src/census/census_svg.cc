@@ -36,15 +36,28 @@ double share_of(std::uint64_t count, std::uint64_t seeds) {
   return seeds == 0 ? 0 : static_cast<double>(count) / static_cast<double>(seeds);
 }
 
-void heat_map(std::string& svg, const Figures& figures, int top) {
-  std::uint64_t largest = 0;
-  for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-    for (const auto& counts : figures.item_at_location) {
-      largest = std::max(largest, counts[engine::key_items[k]]);
+// The largest share of its run's seeds that any cell of any run's heat
+// map holds: the darkest shade of every map, so that one shade is one share
+// in every run of the file, and two settings compare by eye.
+double largest_share(const std::vector<Figures>& runs) {
+  double largest = 0;
+  for (const Figures& figures : runs) {
+    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
+      for (const auto& counts : figures.item_at_location) {
+        largest = std::max(largest, share_of(counts[engine::key_items[k]], figures.seeds));
+      }
     }
   }
+  return largest;
+}
+
+// The shade of `share` on the scale whose darkest is `largest`.
+double shade_of(double share, double largest) { return largest > 0 ? share / largest : 0; }
+
+void heat_map(std::string& svg, const Figures& figures, double largest, int top) {
   add(svg,
-      "<text x=\"%d\" y=\"%d\" class=\"h\">Where each key item lands (darker: more seeds)</text>\n",
+      "<text x=\"%d\" y=\"%d\" class=\"h\">Where each key item lands (darker: more seeds; "
+      "one scale for every run of the file)</text>\n",
       kLeft, top + kHeatTop - 12);
   for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
     const int y = top + kHeatTop + static_cast<int>(k) * kCell;
@@ -54,7 +67,7 @@ void heat_map(std::string& svg, const Figures& figures, int top) {
       const std::uint64_t count = figures.item_at_location[loc][engine::key_items[k]];
       const int x = kLeft + static_cast<int>(loc) * kCell;
       add(svg, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" ", x, y, kCell - 1, kCell - 1);
-      add_fill(svg, share_of(count, largest));
+      add_fill(svg, shade_of(share_of(count, figures.seeds), largest));
       add(svg, "><title>item %d at location %zu: %.3f%% of seeds</title></rect>\n",
           engine::key_items[k], loc, 100 * share_of(count, figures.seeds));
     }
@@ -75,7 +88,7 @@ void heat_map(std::string& svg, const Figures& figures, int top) {
         kCell - 1, kCell - 1);
     add_fill(svg, shade);
     add(svg, "/>\n<text x=\"%d\" y=\"%d\">%.2f%%</text>\n", x + kCell + 4, legend + 14,
-        100 * shade * share_of(largest, figures.seeds));
+        100 * shade * largest);
   }
   add(svg, "<text x=\"%d\" y=\"%d\">of seeds with the item there</text>\n",
       kLeft + kSwatches * 4 * kCell, legend + 14);
@@ -137,9 +150,9 @@ void histogram(std::string& svg, const Figures& figures, int top) {
     const double height = height_of(figures.attempts[a]);
     add(svg,
         "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#3a6ea5\">"
-        "<title>%zu attempts: %s seeds</title></rect>\n",
+        "<title>%zu attempts: %s</title></rect>\n",
         kLeft + (static_cast<double>(a) - 1) * width, base - height, std::max(width - 0.3, 0.3),
-        height, a, with_commas(figures.attempts[a]).c_str());
+        height, a, seeds_text(figures.attempts[a]).c_str());
   }
   add(svg, "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#444\"/>\n", kLeft, base,
       kLeft + kPlotWidth, base);
@@ -155,9 +168,9 @@ void histogram(std::string& svg, const Figures& figures, int top) {
     add(svg, "<text x=\"%d\" y=\"%d\">Every seed is shown.</text>\n", kLeft, base + 48);
   } else {
     add(svg,
-        "<text x=\"%d\" y=\"%d\">Cut after %zu attempts: %s seeds (%.4f in 100) took more, "
+        "<text x=\"%d\" y=\"%d\">Cut after %zu attempts: %s (%.4f in 100) took more, "
         "up to %d.</text>\n",
-        kLeft, base + 48, shown - 1, with_commas(beyond).c_str(),
+        kLeft, base + 48, shown - 1, seeds_text(beyond).c_str(),
         100 * share_of(beyond, figures.seeds), figures.max_attempts);
   }
 }
@@ -179,10 +192,10 @@ void sphere_bars(std::string& svg, const Figures& figures, int top) {
     add(svg,
         "<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%d</text>\n"
         "<rect x=\"%d\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"#6a9a3a\">"
-        "<title>%d spheres: %s seeds</title></rect>\n"
+        "<title>%d spheres: %s</title></rect>\n"
         "<text x=\"%.2f\" y=\"%d\">%s (%.3f in 100)</text>\n",
         kLeft - 6, y + kSphereRow - 4, n, kLeft, y + 1, width, kSphereRow - 2, n,
-        with_commas(count).c_str(), kLeft + width + 6, y + kSphereRow - 4,
+        seeds_text(count).c_str(), kLeft + width + 6, y + kSphereRow - 4,
         with_commas(count).c_str(), 100 * share_of(count, figures.seeds));
   }
 }
@@ -198,16 +211,17 @@ std::string census_svg(const std::vector<Figures>& runs) {
       kWidth, height);
   svg += "<style>.h{font-size:13px;font-weight:bold}</style>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  const double largest = largest_share(runs);
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Figures& figures = runs[r];
     const int top = static_cast<int>(r) * kPanel;
     add(svg,
         "<text x=\"10\" y=\"%d\" font-size=\"15\" font-weight=\"bold\">Seeds %u to %u, "
-        "more_upgrades %s: %llu seeds%s%s</text>\n",
+        "more_upgrades %s: %s%s%s</text>\n",
         top + 22, figures.first, figures.last, upgrades_name(figures.upgrades),
-        static_cast<unsigned long long>(figures.seeds), where_svg_text(figures).c_str(),
+        seeds_text(figures.seeds).c_str(), where_svg_text(figures).c_str(),
         figures.partial ? " (partial)" : "");
-    heat_map(svg, figures, top);
+    heat_map(svg, figures, largest, top);
     histogram(svg, figures, top);
     sphere_bars(svg, figures, top);
   }

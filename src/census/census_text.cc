@@ -24,8 +24,8 @@ double in_100(std::uint64_t part, std::uint64_t whole) {
 }
 
 void add_run(std::string& text, const Figures& figures) {
-  add(text, "Seeds %u to %u, more_upgrades %s: %s seeds%s\n", figures.first, figures.last,
-      upgrades_name(figures.upgrades), with_commas(figures.seeds).c_str(),
+  add(text, "Seeds %u to %u, more_upgrades %s: %s%s\n", figures.first, figures.last,
+      upgrades_name(figures.upgrades), seeds_text(figures.seeds).c_str(),
       figures.partial ? " (PARTIAL: stopped before the end of the range)" : "");
   if (const std::string where = where_summary_line(figures); !where.empty()) {
     text += where + "\n";
@@ -77,6 +77,10 @@ std::string with_commas(std::uint64_t value) {
     text += digits[i];
   }
   return text;
+}
+
+std::string seeds_text(std::uint64_t count) {
+  return with_commas(count) + (count == 1 ? " seed" : " seeds");
 }
 
 std::string duration_text(double seconds) {

@@ -15,9 +15,19 @@ namespace zidaza::census {
 // the right: 1234567 is "1,234,567".
 std::string with_commas(std::uint64_t value);
 
+// A count of seeds in words, its number grouped as with_commas does: "1
+// seed", "100,000 seeds".
+std::string seeds_text(std::uint64_t count);
+
 // Appends to `text` what printf makes of `format` and the values, up to
-// 511 bytes.
-[[gnu::format(printf, 2, 3)]] void add(std::string& text, const char* format, ...);
+// 511 bytes. MinGW builds take the C99 printf of MinGW-w64 (the census is
+// built with __USE_MINGW_ANSI_STDIO), whose format checks are gnu_printf's.
+#ifdef __MINGW32__
+[[gnu::format(gnu_printf, 2, 3)]]
+#else
+[[gnu::format(printf, 2, 3)]]
+#endif
+void add(std::string& text, const char* format, ...);
 
 // Whole seconds as hours, minutes and seconds: "1:02:03".
 std::string duration_text(double seconds);

@@ -14,6 +14,7 @@
 #include "census/census_text.h"
 #include "census/census_workers.h"
 #include "core/race_line.h"
+#include "core/seed.h"
 #include "core/spoiler_rows.h"
 #include "engine/check_code.h"
 #include "engine/playthrough.h"
@@ -251,14 +252,19 @@ std::string list_text(const ListResult& result, std::uint32_t first, std::uint32
                      ", more_upgrades " + upgrades_name(result.upgrades) + ", " + where +
                      ", from seed " + std::to_string(result.start) + ": the first " +
                      with_commas(options.list) + " that pass\n";
-  text += "      seed  options  check code  spheres  race line\n";
+  text += "       seed  options  check code  spheres  race line\n";
   for (const ListedSeed& seed : result.found) {
     const std::uint32_t code = engine::check_code(seed.placement);
+    // The seed as zidaza's seed line shows it, as the race line has it:
+    // what a racer types, whichever form the range is counted in.
     char line[160];
-    std::snprintf(line, sizeof line, "%10" PRIu32 "  %-7s  %-10s  %7d  ", seed.seed,
+    std::snprintf(line, sizeof line, "%11" PRId32 "  %-7s  %-10s  %7d  ",
+                  core::signed_seed(seed.seed),
                   result.upgrades == engine::MoreUpgrades::on ? "u" : "-",
                   core::check_code_text(code).c_str(), engine::count_spheres(seed.placement));
-    text += line + core::race_line(seed.seed, result.upgrades, code) + "\n";
+    text += line;
+    text += core::race_line(seed.seed, result.upgrades, code);
+    text += '\n';
   }
   if (result.interrupted) {
     text += "Stopped after " + with_commas(result.scanned) + " seeds, with " +
@@ -282,7 +288,9 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
                                      const std::function<bool()>& stop) {
   const std::uint32_t start = list_start(options, first, last);
   const bool show = isatty(STDERR_FILENO) == 1;
-  std::string separator;
+  // A pointer rather than a string: GCC 12 sees a false overlap in the
+  // assignment of a string's text.
+  const char* separator = "";
   for (const engine::MoreUpgrades upgrades : settings) {
     const ListResult result =
         list_seeds(first, last, start, upgrades, options.filter, options.list, threads, unit, stop,
@@ -297,10 +305,12 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
     }
     if (!result.error.empty()) {
       std::fprintf(stderr, "zidaza-census: %s; %s\n", result.error.c_str(),
-                   separator.empty() ? "nothing was written" : "the list stops here");
+                   *separator == '\0' ? "nothing was written" : "the list stops here");
       return core::ExitStatus::failure;
     }
-    if (!files::write_standard_output(separator + list_text(result, first, last, options))) {
+    std::string text = separator;
+    text += list_text(result, first, last, options);
+    if (!files::write_standard_output(text)) {
       std::fprintf(stderr, "zidaza-census: cannot write the list: %s\n", std::strerror(errno));
       return core::ExitStatus::failure;
     }

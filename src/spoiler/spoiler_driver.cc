@@ -13,6 +13,7 @@
 
 #include "core/image.h"
 #include "core/ips_patch.h"
+#include "core/race_line.h"
 #include "core/run_settings.h"
 #include "core/spoiler_json.h"
 #include "core/spoiler_rows.h"
@@ -28,7 +29,8 @@ namespace zidaza::spoiler {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --json | --check-code] [--ips FILE]\n"
+    "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --json | --check-code | --race-line]\n"
+    "                      [--ips FILE]\n"
     "       zidaza-spoiler --image FILE [--csv | --json | --check-code]\n"
     "       zidaza-spoiler --poptracker DIR\n"
     "       zidaza-spoiler --help | --version\n"
@@ -42,6 +44,7 @@ constexpr const char* kUsage =
     "  --csv         print CSV instead of the table and the playthrough\n"
     "  --json        print the spoiler as JSON (format 1) instead\n"
     "  --check-code  print only the layout's check code\n"
+    "  --race-line   print only the race line: \"zidaza 42 u, check code 17A4A444\"\n"
     "  --image FILE  show the layout stored in the image FILE (a zqr*.nes that\n"
     "                someone sent) instead of a seed's\n"
     "  --ips FILE    also write FILE, an IPS patch that turns zq.nes, read from\n"
@@ -52,11 +55,11 @@ constexpr const char* kUsage =
     "                what it requires\n"
     "  --help        print this text\n"
     "  --version     print the version\n"
-    "With --csv, --json and --check-code the seed line, the check code and the\n"
-    "other notes go to standard error, so that standard output holds only what\n"
-    "was asked for.\n";
+    "With --csv, --json, --check-code and --race-line the seed line, the check\n"
+    "code and the other notes go to standard error, so that standard output\n"
+    "holds only what was asked for.\n";
 
-enum class Form { table, csv, json, check_code };
+enum class Form { table, csv, json, check_code, race_line };
 
 struct Settings {
   Form form = Form::table;
@@ -75,7 +78,9 @@ struct Settings {
 
 void set_form(Settings& settings, Form form) {
   if (settings.form != Form::table && settings.form != form && settings.usage_error.empty()) {
-    settings.usage_error = settings.form == Form::json || form == Form::json
+    settings.usage_error = settings.form == Form::race_line || form == Form::race_line
+                               ? "choose one of --csv, --json, --check-code and --race-line"
+                           : settings.form == Form::json || form == Form::json
                                ? "choose one of --csv, --json and --check-code"
                                : "choose one of --csv and --check-code";
   }
@@ -111,6 +116,8 @@ Settings read_arguments(std::span<const char* const> args) {
       set_form(settings, Form::json);
     } else if (word == "--check-code") {
       set_form(settings, Form::check_code);
+    } else if (word == "--race-line") {
+      set_form(settings, Form::race_line);
     } else if (word == "--help") {
       settings.help = true;
     } else if (word == "--version") {
@@ -142,6 +149,9 @@ Settings read_arguments(std::span<const char* const> args) {
         "--image shows the layout of its file and takes no seed or option "
         "words (got " +
         std::string(settings.run_words.front()) + ")";
+  } else if (settings.image_path && settings.form == Form::race_line) {
+    // An image holds its layout, not the seed and the options that made it.
+    settings.usage_error = "--race-line names a seed and its options and cannot go with --image";
   } else if (settings.image_path && settings.ips_path) {
     settings.usage_error = "--ips makes the patch of a seed and cannot go with --image";
   } else if (settings.poptracker_path && (!settings.run_words.empty() || settings.image_path ||
@@ -244,7 +254,7 @@ core::ExitStatus fail(const std::string& why) {
 
 // Writes the tracker pack into `dir` and names each file written.
 core::ExitStatus write_poptracker(const std::string& dir) {
-  const std::vector<PackFile> files = poptracker_pack(ZIDAZA_VERSION);
+  const std::vector<PackFile> files = poptracker_pack();
   // The zq.nes of the working directory, which the pack never writes over
   // whatever leads to it.
   std::vector<files::FileId> inputs;
@@ -322,6 +332,11 @@ core::ExitStatus run(std::span<const char* const> args) {
       break;
     case Form::check_code:
       body = check_code + "\n";
+      break;
+    case Form::race_line:
+      body = core::race_line(layout.run->seed, layout.run->more_upgrades,
+                             engine::check_code(layout.placement)) +
+             "\n";
       break;
     case Form::table:
       // Appended rather than concatenated: g++ 12 misreads "\n" + string as

@@ -88,14 +88,25 @@ std::vector<unsigned char> item_picture(std::size_t k) {
   return icon.png();
 }
 
-std::string manifest(std::string_view version) {
+// PopTracker keeps a player's saved state per package_uid and
+// package_version, so the version is the pack's layout's, not zidaza's: it
+// changes only when what a save holds changes (the items' codes, the
+// locations' names and sections, the layouts' names), and a new zidaza with
+// the same layout keeps every save.
+constexpr std::string_view kPackLayoutVersion = "1";
+// The PopTracker whose behaviour the pack is made for (its defaults differ
+// between versions); the pack was loaded in 0.33 and 0.35.
+constexpr std::string_view kTargetPopTracker = "0.35.0";
+
+std::string manifest() {
   core::JsonWriter json;
   json.begin_object();
   for (const auto& [name, value] :
        {std::pair<std::string_view, std::string_view>{"name", "zidaza tracker"},
         {"game_name", "zidaza"},
         {"package_uid", "zidaza_tracker"},
-        {"package_version", version},
+        {"package_version", kPackLayoutVersion},
+        {"target_poptracker_version", kTargetPopTracker},
         {"platform", "nes"},
         {"author", "zidaza"}}) {
     json.key(name);
@@ -298,9 +309,9 @@ std::vector<std::string> access_rules(int index) {
   return rules;
 }
 
-std::vector<PackFile> poptracker_pack(std::string_view version) {
+std::vector<PackFile> poptracker_pack() {
   std::vector<PackFile> files = {
-      {"manifest.json", bytes_of(manifest(version))},
+      {"manifest.json", bytes_of(manifest())},
       {"scripts/init.lua", bytes_of(init_lua())},
       {"items/items.json", bytes_of(items_json())},
       {"maps/maps.json", bytes_of(maps_json())},
@@ -519,8 +530,8 @@ std::string write_pack(const std::filesystem::path& dir, std::span<const PackFil
     const files::WriteResult result = outs[i]->put_in_place();
     if (!result.ok()) {
       // The files before it have their new bytes already: the pack is the
-      // same for every seed of one version, so only a pack of another
-      // version is left mixed, and the message names them.
+      // same for every seed of one zidaza, so only a pack of another
+      // zidaza is left mixed, and the message names them.
       std::vector<std::string> placed;
       for (std::size_t j = 0; j < i; ++j) {
         placed.push_back(outs[j]->name().string());

@@ -33,11 +33,12 @@ std::string tracker_code(engine::ItemCode item);
 // reads the rules as "any rule, with every code in it held".
 std::vector<std::string> access_rules(int index);
 
-// Returns the files of the pack, for zidaza `version`: manifest.json,
+// Returns the files of the pack: manifest.json (its package_version the
+// version of the pack's layout, which PopTracker keeps saves by),
 // scripts/init.lua, items/items.json, maps/maps.json,
 // locations/locations.json, layouts/tracker.json and the pictures under
 // images/.
-std::vector<PackFile> poptracker_pack(std::string_view version);
+std::vector<PackFile> poptracker_pack();
 
 // Returns where `file` goes in the pack folder `dir`, with the system's own
 // separators.

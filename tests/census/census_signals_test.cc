@@ -177,7 +177,7 @@ TEST(CensusSignals, EachSignalStopsEachRunWithItsOwnStatus) {
          const std::string head =
              "Seeds 1 to 4294967295, more_upgrades off, where code=00000000,spheres=1, from seed "
              "1: the first 5 that pass\n"
-             "      seed  options  check code  spheres  race line\n"
+             "       seed  options  check code  spheres  race line\n"
              "Stopped after ";
          EXPECT_TRUE(shown.out.starts_with(head)) << where << shown.out;
          EXPECT_TRUE(shown.out.ends_with(" seeds, with 0 found.\nPlaced by the bulk engine's " +

@@ -394,7 +394,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   ASSERT_EQ(shown.status, 0) << shown.err;
   std::string expected =
       "Seeds 1 to 6000, more_upgrades on, where 0@3, from seed 5990: the first 4 that pass\n"
-      "      seed  options  check code  spheres  race line\n";
+      "       seed  options  check code  spheres  race line\n";
   int listed = 0;
   for (std::uint64_t i = 0; i < 6000 && listed < 4; ++i) {
     const auto seed = static_cast<std::uint32_t>((5989 + i) % 6000 + 1);
@@ -406,7 +406,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
     char code[9];
     std::snprintf(code, sizeof code, "%08X", engine::check_code(placed.placement));
     char line[200];
-    std::snprintf(line, sizeof line, "%10u  u        %s    %7d  zidaza %u u, check code %s\n", seed,
+    std::snprintf(line, sizeof line, "%11u  u        %s    %7d  zidaza %u u, check code %s\n", seed,
                   code, engine::count_spheres(placed.placement), seed, code);
     expected += line;
   }
@@ -417,9 +417,30 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
   ASSERT_EQ(last.status, 0) << last.err;
   EXPECT_TRUE(last.out.starts_with(
       "Seeds 1 to 6000, more_upgrades on, every seed, from seed 6000: the first 1 that pass\n"
-      "      seed  options  check code  spheres  race line\n"
-      "      6000  u        "))
+      "       seed  options  check code  spheres  race line\n"
+      "       6000  u        "))
       << last.out;
+  // A seed of 2^31 and above shows as zidaza's seed line shows it, negative,
+  // in its column as in its race line; the range and the start stay as
+  // given.
+  const Shown top = census_command(
+      dir, "--list 2 --range 4294967200 4294967295 --from 4294967295 --upgrades off");
+  ASSERT_EQ(top.status, 0) << top.err;
+  std::string expected_top =
+      "Seeds 4294967200 to 4294967295, more_upgrades off, every seed, from seed 4294967295: the "
+      "first 2 that pass\n"
+      "       seed  options  check code  spheres  race line\n";
+  for (const auto& [seed, shown_seed] :
+       {std::pair<std::uint32_t, const char*>{4294967295u, "-1"}, {4294967200u, "-96"}}) {
+    const bulk::PlacedSeed placed = single_run(seed, MoreUpgrades::off);
+    char code[9];
+    std::snprintf(code, sizeof code, "%08X", engine::check_code(placed.placement));
+    char line[200];
+    std::snprintf(line, sizeof line, "%11s  -        %s    %7d  zidaza %s, check code %s\n",
+                  shown_seed, code, engine::count_spheres(placed.placement), shown_seed, code);
+    expected_top += line;
+  }
+  EXPECT_EQ(top.out, expected_top + "Placed by the bulk engine's " + expected_form() + " form.\n");
   const std::string form_line = "Placed by the bulk engine's " + expected_form() + " form.\n";
   // A range with fewer seeds that pass says so, in words that fit none too:
   // key item 0 stands at one location only.
@@ -427,7 +448,7 @@ TEST(CensusWhereCommand, ListPrintsTheSeedsAndTheirRaceLines) {
       census_command(dir, "--list 4 --where 0@3,0@0 --range 1 300 --threads 2 --upgrades off");
   ASSERT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(
-      none.out.ends_with("\n      seed  options  check code  spheres  race line\n"
+      none.out.ends_with("\n       seed  options  check code  spheres  race line\n"
                          "No seed of the range passes: none of its 300 seeds.\n" +
                          form_line))
       << none.out;

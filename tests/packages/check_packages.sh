@@ -107,7 +107,7 @@ for arch in x86_64 aarch64; do
   dir=$work/$arch
   mkdir "$dir"
   tar -C "$dir" -xzf "$packages/$name.tar.gz"
-  expect_files "$dir" "$name" "$name/"{LICENSE,README,zidaza,zidaza-spoiler,zidaza.1,zidaza-spoiler.1,zidaza.html}
+  expect_files "$dir" "$name" "$name/"{LICENSE,README,zidaza,zidaza-spoiler,zidaza-census,zidaza.1,zidaza-spoiler.1,zidaza-census.1,zidaza.html}
   top=$dir/$name
   run=()
   if [ "$arch" = aarch64 ]; then
@@ -124,9 +124,15 @@ for arch in x86_64 aarch64; do
   "$linux_spoiler" 42 u | cmp -s - "$dir/spoiler.out" || fail "$arch: zidaza-spoiler 42 u differs from build/'s"
   [ "$("${run[@]}" "$top/zidaza-spoiler" --version)" = "zidaza-spoiler $version" ] ||
     fail "$arch: zidaza-spoiler --version does not say $version"
-  for page in zidaza zidaza-spoiler; do
+  for page in zidaza zidaza-spoiler zidaza-census; do
     man -l "$top/$page.1" 2>&1 >/dev/null | grep . && fail "$arch: man -l $page.1 warns"
   done
+  "${run[@]}" "$top/zidaza-census" --range 1 3000 --upgrades both --threads 2 >"$dir/census.out" ||
+    fail "$arch: zidaza-census --range 1 3000 failed"
+  "$root/build/zidaza-census" --range 1 3000 --upgrades both --threads 2 |
+    grep -v ' placements in .* a second$' | grep -v 'placed by the bulk engine' |
+    cmp -s - <(grep -v ' placements in .* a second$' "$dir/census.out" | grep -v 'placed by the bulk engine') ||
+    fail "$arch: zidaza-census gives other figures than build/'s"
   echo "$arch: files, zidaza 42 s u, zidaza-spoiler 42 u, --version and the manual pages as expected"
 done
 
@@ -145,9 +151,10 @@ dpkg -i "$deb" >"$work/dpkg-install.log" || fail "dpkg -i failed: $(cat "$work/d
 [ "$(command -v zidaza-spoiler)" = /usr/bin/zidaza-spoiler ] || fail "zidaza-spoiler is not /usr/bin/zidaza-spoiler"
 zidaza-spoiler 42 >"$work/deb-spoiler.out" || fail "zidaza-spoiler 42 failed"
 "$linux_spoiler" 42 | cmp -s - "$work/deb-spoiler.out" || fail "the installed zidaza-spoiler 42 differs from build/'s"
-for page in zidaza zidaza-spoiler; do
+for page in zidaza zidaza-spoiler zidaza-census; do
   [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page says '$(man -w "$page" 2>&1)'"
 done
+zidaza-census --range 1 10 --list 1 >/dev/null || fail "the installed zidaza-census --list failed"
 mkdir "$work/deb-run"
 cp "$work/zq.nes" "$work/deb-run/"
 expect_guide /usr/share/doc/zidaza/README /usr/share/zidaza zidaza-spoiler
@@ -175,17 +182,31 @@ dir=$work/windows
 mkdir "$dir"
 (cd "$dir" && unzip -q "$zip")
 launchers=(randomize.bat randomize-more-upgrades.bat)
-texts=(README.txt LICENSE.txt zidaza-manual.txt zidaza-spoiler-manual.txt)
-expect_files "$dir" "$name" "$name/"{zidaza.exe,zidaza-spoiler.exe,zidaza.html} "${texts[@]/#/$name/}" \
+texts=(README.txt LICENSE.txt zidaza-manual.txt zidaza-spoiler-manual.txt zidaza-census-manual.txt)
+expect_files "$dir" "$name" "$name/"{zidaza.exe,zidaza-spoiler.exe,zidaza-census.exe,zidaza.html} "${texts[@]/#/$name/}" \
   "${launchers[@]/#/$name/}"
 top=$dir/$name
 expect_guide "$top/README.txt" "$top" "$wine" "$top/zidaza-spoiler.exe"
 for line in 'zidaza.exe 1797816243 s' 'zidaza-spoiler.exe 42 u --check-code' 'randomize.bat'; do
   grep -q -F "$line" "$top/README.txt" || fail "README.txt lacks $line"
 done
-for page in zidaza zidaza-spoiler; do
+for page in zidaza zidaza-spoiler zidaza-census; do
   grep -q -E "^ +$page +- " "$top/$page-manual.txt" || fail "$page-manual.txt is not the manual of $page"
+  grep -q "$page.exe" "$top/$page-manual.txt" || fail "$page-manual.txt does not name $page.exe"
+  # Written for Windows: nothing of a POSIX system, and the other manuals
+  # named by their files, not as zidaza-spoiler(1).
+  grep -n -i -E 'strtoul|fifo|/usr/|/dev/|\bjq\b|SIGHUP|SIGTERM|SIGPIPE|~/' "$top/$page-manual.txt" &&
+    fail "$page-manual.txt holds words of POSIX systems"
+  grep -n -E '[a-z]\([0-9]\)' "$top/$page-manual.txt" && fail "$page-manual.txt names a manual page"
 done
+# The guide covers what players use.
+for words in 'zidaza-census.exe --range all --list' 'Tracker' 'Hints' 'Copy board link' 'Find a seed' \
+  'PopTracker' 'Documents\PopTracker\packs' 'right click' '--json' '--check-code --ips race.ips'; do
+  grep -q -F -- "$words" "$top/README.txt" || fail "README.txt lacks $words"
+done
+"$wine" "$top/zidaza-census.exe" --range 4294967000 4294967295 --list 2 </dev/null | tr -d '\r' |
+  cmp -s - <("$root/build/zidaza-census" --range 4294967000 4294967295 --list 2) ||
+  fail "zidaza-census.exe --list says otherwise than build/zidaza-census"
 for text in "${texts[@]}" "${launchers[@]}"; do
   perl -ne 'exit 1 unless /\r\n\z/' "$top/$text" || fail "$text has a line that does not end in CR LF"
 done
@@ -209,12 +230,14 @@ for launcher in "${launchers[@]}"; do
   [ -n "$seed" ] || fail "$launcher showed no seed: $(cat "$output")"
   grep -q 'Generating a seed based on time' "$output" || fail "$launcher did not take the clock"
   grep -q 'Press any key to continue' "$output" || fail "$launcher did not pause"
+  race_line=$("$linux_spoiler" "$seed" "${words[@]}" --race-line 2>/dev/null)
+  grep -q -F "$race_line"$'\r' "$output" || fail "$launcher did not end with the race line $race_line"
   expect_image "$top" "zqr$seed.nes" "$seed" "${words[@]}"
   rm "$top/zqr$seed.nes"
-  echo "$launcher: zidaza.exe ${words[*]} wrote zqr$seed.nes, the image of build/zidaza $seed ${words[*]}, then paused"
+  echo "$launcher: zidaza.exe ${words[*]} wrote zqr$seed.nes, the image of build/zidaza $seed ${words[*]}, showed \"$race_line\", then paused"
 done
 # Nothing else is left in the folder: only what the zip held, and zq.nes.
-expect_files "$top" zidaza.exe zidaza-spoiler.exe zidaza.html zq.nes "${texts[@]}" "${launchers[@]}"
+expect_files "$top" zidaza.exe zidaza-spoiler.exe zidaza-census.exe zidaza.html zq.nes "${texts[@]}" "${launchers[@]}"
 
 rm -rf "$work"
 echo "package checks passed in $((SECONDS - started)) s"

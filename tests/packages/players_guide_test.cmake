@@ -19,8 +19,8 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 # Each case: the form, its page, then the texts that must and must not be in
 # it, separated by "|".
 set(cases
-    "windows||zidaza.exe 1797816243 s,zidaza-spoiler.exe 42 u --check-code,randomize.bat,LICENSE.txt,zidaza.html|./zidaza,man "
-    "linux||./zidaza 1797816243 s,./zidaza-spoiler 42 u --check-code,man ./zidaza.1,zidaza.html|.exe,.bat,/usr/"
+    "windows||zidaza.exe 1797816243 s,zidaza-spoiler.exe 42 u --check-code,randomize.bat,LICENSE.txt,zidaza.html,zidaza-census.exe --range all --list,zidaza-census-manual.txt,zidaza-spoiler.exe --poptracker,Documents\\PopTracker\\packs,right click,--json,Copy board link,Hints,Find a seed,--check-code --ips race.ips|./zidaza,man "
+    "linux||./zidaza 1797816243 s,./zidaza-spoiler 42 u --check-code,man ./zidaza.1,zidaza.html,./zidaza-census --range all --list,man ./zidaza-census.1,./zidaza-spoiler --poptracker,right click,--json,Copy board link,Find a seed|.exe,.bat,/usr/"
     "installed|/usr/share/zidaza/zidaza.html|  zidaza 1797816243 s,man zidaza,/usr/share/zidaza/zidaza.html,/usr/share/doc/zidaza/copyright|.exe,./zidaza,LICENSE.txt"
     "installed||  zidaza 1797816243 s,/usr/share/doc/zidaza/copyright|zidaza.html,the page")
 foreach(entry IN LISTS cases)

@@ -219,6 +219,8 @@ std::vector<Row> rows() {
        fixed({"42", "--json"})},
       {"spoiler_check_code", Program::spoiler, "--check-code", Stream::standard_output, "",
        fixed({"42", "--check-code"})},
+      {"spoiler_race_line", Program::spoiler, "--race-line", Stream::standard_output, "",
+       fixed({"42", "--race-line"})},
       {"spoiler_help", Program::spoiler, "--help", Stream::standard_output, "", fixed({"--help"})},
       {"spoiler_version", Program::spoiler, "--version", Stream::standard_output, "",
        fixed({"--version"})},

@@ -333,6 +333,28 @@ TEST_F(Spoiler, CheckCodePrintsTheCheckCodeAloneWithTheNotesOnStandardError) {
   }
 }
 
+TEST_F(Spoiler, RaceLinePrintsTheRaceLineAloneWithTheNotesOnStandardError) {
+  struct RaceCase {
+    std::vector<std::string> args;
+    // The line's seed and options, as the seed line shows the seed.
+    std::string seed_and_options;
+  };
+  for (const RaceCase& c :
+       {RaceCase{{"42", "u"}, "zidaza 42 u"}, RaceCase{{"s", "4294967295", "p"}, "zidaza -1"},
+        RaceCase{{"more_upgrades", "-278542387"}, "zidaza -278542387 u"}}) {
+    SCOPED_TRACE(joined(c.args));
+    std::vector<std::string> args = c.args;
+    args.push_back("--race-line");
+    const RunResult line = spoiler(args, dir_.path());
+    const RunResult table = spoiler(c.args, dir_.path());
+    EXPECT_EQ(line.status, 0);
+    EXPECT_EQ(line.out, c.seed_and_options + ", check code " + check_code(table.out) + "\n");
+    EXPECT_EQ(seed_line(line.err), seed_line(table.out));
+  }
+  EXPECT_EQ(spoiler({"42", "u", "--race-line"}, dir_.path()).out,
+            "zidaza 42 u, check code 17A4A444\n");
+}
+
 TEST_F(Spoiler, ImageShowsTheLayoutAndCheckCodeOfAnyImage) {
   const fs::path dir = fresh_dir();
   for (const std::vector<std::string>& args :
@@ -490,6 +512,14 @@ std::vector<ErrorCase> error_cases() {
       {.name = "CsvAndCheckCode",
        .args = {"42", "--csv", "--check-code"},
        .err = "choose one of --csv and --check-code",
+       .usage = true},
+      {.name = "RaceLineAndCheckCode",
+       .args = {"42", "--race-line", "--check-code"},
+       .err = "choose one of --csv, --json, --check-code and --race-line",
+       .usage = true},
+      {.name = "RaceLineOfAnImage",
+       .args = {"--image", "zq.nes", "--race-line"},
+       .err = "--race-line names a seed and its options and cannot go with --image",
        .usage = true},
       {.name = "PatchWithoutZq",
        .args = {"42", "--ips", "x.ips"},

@@ -109,8 +109,11 @@ try {
   await check('poptracker: the manifest, and init.lua loading every JSON file in order', async () => {
     const manifest = json('manifest.json');
     const version = /^zidaza-spoiler (\S+)\n$/.exec(spoiler(['--version']).stdout)[1];
+    // The version is the layout's, which PopTracker keeps saves by: never
+    // zidaza's, so that a new zidaza with the same layout keeps them.
     expect(manifest.name === 'zidaza tracker' && manifest.package_uid === 'zidaza_tracker'
-      && manifest.package_version === version && manifest.platform === 'nes'
+      && manifest.package_version === '1' && manifest.package_version !== version
+      && /^\d+\.\d+\.\d+$/.test(manifest.target_poptracker_version) && manifest.platform === 'nes'
       && typeof manifest.variants === 'object' && Object.keys(manifest.variants).length === 1,
     `manifest ${JSON.stringify(manifest)}`);
     const calls = [...readFileSync(path.join(pack, 'scripts/init.lua'), 'utf8')

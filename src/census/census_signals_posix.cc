@@ -1,11 +1,12 @@
-#include "census/census_signals.h"
-
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <string>
+
+#include "census/census_signals.h"
 
 namespace zidaza::census {
 namespace {
@@ -64,6 +65,19 @@ void catch_stop_signals() {
 }
 
 int stop_signal() { return g_signal.load(); }
+
+std::string stop_name(int signal) { return strsignal(signal); }
+
+core::ExitStatus partial_status(int signal) {
+  switch (signal) {
+    case SIGHUP:
+      return core::ExitStatus::hung_up;
+    case SIGTERM:
+      return core::ExitStatus::terminated;
+    default:
+      return core::ExitStatus::interrupted;
+  }
+}
 
 int remember_temporary(const std::filesystem::path& path) {
   const std::string& name = path.native();
