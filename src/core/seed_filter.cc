@@ -37,6 +37,15 @@ std::string occurring_codes() {
   return codes;
 }
 
+// The key items' codes, for the message: "0, 1, 7, 9".
+std::string key_item_codes() {
+  std::string codes;
+  for (const engine::ItemCode code : engine::key_items) {
+    codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+  }
+  return codes;
+}
+
 bool is_key_item(std::uint32_t code) {
   return std::find(engine::key_items.begin(), engine::key_items.end(), code) !=
          engine::key_items.end();
@@ -155,7 +164,8 @@ std::string read_condition(std::string_view word, Condition& condition) {
              std::to_string(engine::MAX_SPHERES - 1);
     }
     if (!is_key_item(static_cast<std::uint32_t>(*item))) {
-      return "item code " + std::to_string(*item) + " is no key item; the key items are 0, 1, 7, 9";
+      return "item code " + std::to_string(*item) + " is no key item; the key items are " +
+             key_item_codes();
     }
     condition.number = static_cast<std::uint32_t>(*sphere);
     return "";
