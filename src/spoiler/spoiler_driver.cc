@@ -167,7 +167,7 @@ std::string layout_of_image(const std::string& path, Layout& layout) {
   if (!image.error.empty()) {
     return "cannot read " + path + ": " + image.error;
   }
-  const std::string refusal = core::image_size_refusal(image.size, path, core::FrontEnd::spoiler);
+  const std::string refusal = core::image_size_refusal(image.size, path, core::Phrasing::clause);
   if (!refusal.empty()) {
     return refusal;
   }
@@ -208,7 +208,7 @@ std::string write_patch(const std::string& path, const engine::Placement& placem
            ", which the patch is made against: " + input.error;
   }
   const std::string refusal =
-      core::image_size_refusal(input.size, core::kInputName, core::FrontEnd::spoiler);
+      core::image_size_refusal(input.size, core::kInputName, core::Phrasing::clause);
   if (!refusal.empty()) {
     return refusal;
   }

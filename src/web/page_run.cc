@@ -87,14 +87,6 @@ void append_rows(std::string& out, const engine::Placement& placement) {
   out.append("]");
 }
 
-}  // namespace
-
-bool image_size_accepted(std::int64_t size) {
-  return core::is_accepted(core::classify_image_size(size));
-}
-
-namespace {
-
 // `output_name` with its ".nes", if it has one, replaced by `extension`.
 std::string beside_output(std::string_view output_name, std::string_view extension) {
   std::string name(output_name);
@@ -153,7 +145,7 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   const core::ImageSize kind = core::classify_image_size(size);
   std::vector<std::string> messages;
   const std::string size_refusal =
-      core::image_size_refusal(size, "This file", core::FrontEnd::page);
+      core::image_size_refusal(size, "This file", core::Phrasing::sentence);
   if (kind == core::ImageSize::too_large) {
     return refusal(messages, size_refusal);
   }
