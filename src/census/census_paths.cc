@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "files/platform.h"
+#include "files/replacing_file.h"
 
 namespace zidaza::census {
 namespace {
@@ -20,28 +21,6 @@ struct Place {
   fs::path path;
 };
 
-// As many links as the kernel follows in one path before it gives up.
-constexpr int kMostLinks = 40;
-
-// Where `name` leads once every link at its end is followed (a dangling
-// link leads to where its target would be made).
-fs::path final_target(const fs::path& name) {
-  fs::path path = name;
-  for (int links = 0; links < kMostLinks; ++links) {
-    const std::optional<files::FileStatus> status =
-        files::file_status(path, files::Links::no_follow);
-    if (!status || status->kind != files::FileKind::link) {
-      break;
-    }
-    const std::optional<fs::path> target = files::read_link(path);
-    if (!target) {
-      break;
-    }
-    path = target->is_absolute() ? *target : path.parent_path() / *target;
-  }
-  return path;
-}
-
 Place place_of(const std::string& name) {
   Place place;
   const std::optional<files::FileStatus> status = files::file_status(name, files::Links::follow);
@@ -49,7 +28,9 @@ Place place_of(const std::string& name) {
     place.id = status->id;
   }
   std::error_code error;
-  place.path = fs::weakly_canonical(fs::absolute(final_target(name), error), error);
+  // A name whose links cannot be followed is compared as it is written.
+  const fs::path target = files::final_target(name).value_or(fs::path(name));
+  place.path = fs::weakly_canonical(fs::absolute(target, error), error);
   if (error) {
     place.path = name;
   }

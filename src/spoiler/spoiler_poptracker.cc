@@ -246,14 +246,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As many links as the kernel follows in one path before it gives up.
-constexpr int kMostLinks = 40;
-
 // Where `path` leads once every link on the way is followed, a dangling one
-// at its end too (which a write would create the target of); nothing, with
-// `error` set, when it cannot be examined.
+// at its end too (which a write would create the target of), as a path
+// without links to compare with the pack's folder (files::final_target
+// follows only the links at the end); nothing, with `error` set, when it
+// cannot be examined or takes more than files::kMostLinks links.
 std::optional<fs::path> where_it_leads(fs::path path, std::error_code& error) {
-  for (int links = 0; links <= kMostLinks; ++links) {
+  for (int links = 0; links <= files::kMostLinks; ++links) {
     // The existing part of the path is followed here; a dangling link ends
     // that part, and is followed by hand below.
     fs::path real = fs::weakly_canonical(fs::absolute(path, error), error);
