@@ -89,16 +89,29 @@ struct ListResult {
   std::string error;
 };
 
-// A list scan over `first` to `last` for `upgrades`: the first `wanted`
-// seeds that pass `filter`, starting at `start` (within the range) and
-// wrapping around, on `threads` threads with the form `unit` of the bulk
-// engine; stops early once `wanted` are found, or when `stop()` says so
+// What a list scan is asked for.
+struct ListRequest {
+  // The range, both ends included.
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  // The seed the scan starts at, within the range; it wraps around to
+  // `first` after `last`.
+  std::uint32_t start = 0;
+  engine::MoreUpgrades upgrades = engine::MoreUpgrades::off;
+  // The filter the seeds must pass; none: every seed does.
+  std::optional<core::SeedFilter> filter;
+  // How many seeds to find.
+  std::uint64_t wanted = 0;
+  unsigned threads = 1;
+  // The form of the bulk engine that places the seeds.
+  bulk::VectorUnit unit = bulk::VectorUnit::portable;
+};
+
+// A list scan: the first `request.wanted` seeds that pass its filter, in
+// scan order; stops early once they are found, or when `stop()` says so
 // (asked on the calling thread every few milliseconds). `progress(scanned,
 // found)` is told between rounds.
-ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t start,
-                      engine::MoreUpgrades upgrades, const std::optional<core::SeedFilter>& filter,
-                      std::uint64_t wanted, unsigned threads, bulk::VectorUnit unit,
-                      const std::function<bool()>& stop,
+ListResult list_seeds(const ListRequest& request, const std::function<bool()>& stop,
                       const std::function<void(std::uint64_t, std::uint64_t)>& progress);
 
 // The seed a list starts at: --from, a random seed of the range with

@@ -114,9 +114,9 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
   };
   for (const Case& c : cases) {
     const std::vector<std::uint32_t> expected = slow_list(c.first, c.last, c.start, c.wanted);
-    const ListResult result =
-        list_seeds(c.first, c.last, c.start, MoreUpgrades::off, filter, c.wanted, c.threads,
-                   bulk::chosen_form().form->unit, never, quiet);
+    const ListResult result = list_seeds({c.first, c.last, c.start, MoreUpgrades::off, filter,
+                                          c.wanted, c.threads, bulk::chosen_form().form->unit},
+                                         never, quiet);
     std::vector<std::uint32_t> seeds;
     for (const ListedSeed& seed : result.found) {
       seeds.push_back(seed.seed);
@@ -141,9 +141,9 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
 TEST(CensusWhere, ListStopsWhenAsked) {
   int asked = 0;
   const ListResult result = list_seeds(
-      1, 4294967295U, 1, MoreUpgrades::off, filter_of("code=00000000"), 5, 2,
-      bulk::chosen_form().form->unit, [&asked] { return ++asked > 3; },
-      [](std::uint64_t, std::uint64_t) {});
+      {1, 4294967295U, 1, MoreUpgrades::off, filter_of("code=00000000"), 5, 2,
+       bulk::chosen_form().form->unit},
+      [&asked] { return ++asked > 3; }, [](std::uint64_t, std::uint64_t) {});
   EXPECT_TRUE(result.interrupted);
   EXPECT_GT(result.scanned, 0U);
   EXPECT_LT(result.scanned, 1000000U);
