@@ -56,10 +56,12 @@ constexpr const char* kUsage =
     "other notes go to standard error, so that standard output holds only what\n"
     "was asked for.\n";
 
-enum class Form { table, csv, json, check_code };
+// What standard output takes: the table and playthrough, or what a flag
+// asks for instead.
+enum class OutputFormat { table, csv, json, check_code };
 
 struct Settings {
-  Form form = Form::table;
+  OutputFormat format = OutputFormat::table;
   bool help = false;
   bool version = false;
   const char* unknown_flag = nullptr;
@@ -73,13 +75,14 @@ struct Settings {
   std::vector<std::string_view> run_words;
 };
 
-void set_form(Settings& settings, Form form) {
-  if (settings.form != Form::table && settings.form != form && settings.usage_error.empty()) {
-    settings.usage_error = settings.form == Form::json || form == Form::json
+void set_format(Settings& settings, OutputFormat format) {
+  if (settings.format != OutputFormat::table && settings.format != format &&
+      settings.usage_error.empty()) {
+    settings.usage_error = settings.format == OutputFormat::json || format == OutputFormat::json
                                ? "choose one of --csv, --json and --check-code"
                                : "choose one of --csv and --check-code";
   }
-  settings.form = form;
+  settings.format = format;
 }
 
 Settings read_arguments(std::span<const char* const> args) {
@@ -106,11 +109,11 @@ Settings read_arguments(std::span<const char* const> args) {
       file_flag = nullptr;
       file = nullptr;
     } else if (word == "--csv") {
-      set_form(settings, Form::csv);
+      set_format(settings, OutputFormat::csv);
     } else if (word == "--json") {
-      set_form(settings, Form::json);
+      set_format(settings, OutputFormat::json);
     } else if (word == "--check-code") {
-      set_form(settings, Form::check_code);
+      set_format(settings, OutputFormat::check_code);
     } else if (word == "--help") {
       settings.help = true;
     } else if (word == "--version") {
@@ -144,8 +147,9 @@ Settings read_arguments(std::span<const char* const> args) {
         std::string(settings.run_words.front()) + ")";
   } else if (settings.image_path && settings.ips_path) {
     settings.usage_error = "--ips makes the patch of a seed and cannot go with --image";
-  } else if (settings.poptracker_path && (!settings.run_words.empty() || settings.image_path ||
-                                          settings.ips_path || settings.form != Form::table)) {
+  } else if (settings.poptracker_path &&
+             (!settings.run_words.empty() || settings.image_path || settings.ips_path ||
+              settings.format != OutputFormat::table)) {
     settings.usage_error =
         "--poptracker writes the tracker pack, the same for every seed, and goes with no "
         "other word";
@@ -307,23 +311,23 @@ core::ExitStatus run(std::span<const char* const> args) {
 
   // With CSV or the check code alone, standard output holds nothing else, so
   // the notes about the run go to standard error.
-  std::FILE* notes = settings.form == Form::table ? stdout : stderr;
+  std::FILE* notes = settings.format == OutputFormat::table ? stdout : stderr;
   for (const std::string& note : layout.notes) {
     std::fprintf(notes, "%s\n", note.c_str());
   }
   std::string body;
-  switch (settings.form) {
-    case Form::csv:
+  switch (settings.format) {
+    case OutputFormat::csv:
       body = format_csv(layout.placement);
       break;
-    case Form::json:
+    case OutputFormat::json:
       body = layout.run ? core::seed_spoiler_json(*layout.run, layout.placement)
                         : core::image_spoiler_json(*settings.image_path, layout.placement);
       break;
-    case Form::check_code:
+    case OutputFormat::check_code:
       body = check_code + "\n";
       break;
-    case Form::table:
+    case OutputFormat::table:
       // Appended rather than concatenated: g++ 12 misreads "\n" + string as
       // an overlapping copy and warns.
       body = "\n";
