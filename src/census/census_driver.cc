@@ -213,10 +213,10 @@ std::string gather_runs(const Options& options, bulk::VectorUnit unit, std::vect
                         double& seconds) {
   if (options.action == Action::merge) {
     Merged merged = merge_files(options.merge);
-    if (!merged.error.empty()) {
-      return merged.error;
+    if (!merged) {
+      return merged.error();
     }
-    runs = std::move(merged.runs);
+    runs = std::move(*merged);
     return "";
   }
   CensusRequest request = options.request;
@@ -225,10 +225,10 @@ std::string gather_runs(const Options& options, bulk::VectorUnit unit, std::vect
   const auto start = std::chrono::steady_clock::now();
   CensusResult result = run_with_progress(request);
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!result.error.empty()) {
-    return result.error + "; nothing was written";
+  if (!result) {
+    return result.error() + "; nothing was written";
   }
-  runs = std::move(result.runs);
+  runs = std::move(*result);
   return "";
 }
 

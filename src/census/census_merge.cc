@@ -47,19 +47,13 @@ std::string read_text(const std::string& name, std::string& text) {
   return "";
 }
 
-Merged merged_error(std::string error) {
-  Merged merged;
-  merged.error = std::move(error);
-  return merged;
-}
-
 }  // namespace
 
 Merged merge_runs(std::vector<Figures> runs) {
   if (std::string mismatch = filter_mismatch(runs); !mismatch.empty()) {
-    return merged_error(std::move(mismatch));
+    return core::failure(std::move(mismatch));
   }
-  Merged merged;
+  std::vector<Figures> merged;
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
     std::vector<Figures> same;
     for (const Figures& run : runs) {
@@ -83,16 +77,15 @@ Merged merge_runs(std::vector<Figures> runs) {
             text, sizeof text, "with more_upgrades %s, the ranges %u to %u and %u to %u %s",
             upgrades_name(upgrades), overlap ? same[i - 1].first : total.first, total.last,
             same[i].first, same[i].last, overlap ? "overlap" : "leave a gap between them");
-        merged.error = text;
-        return merged;
+        return core::failure(std::string(text));
       }
       total = merge_figures(total, same[i]);
     }
     total.partial = same.back().partial;
-    merged.runs.push_back(total);
+    merged.push_back(total);
   }
-  if (merged.runs.empty()) {
-    merged.error = "the census files hold no seeds";
+  if (merged.empty()) {
+    return core::failure("the census files hold no seeds");
   }
   return merged;
 }
@@ -102,11 +95,11 @@ Merged merge_files(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) {
     if (std::string error = read_text(name, text); !error.empty()) {
-      return {{}, std::move(error)};
+      return core::failure(std::move(error));
     }
     ReadRuns read = read_census_json(text, name);
     if (!read.error.empty()) {
-      return {{}, std::move(read.error)};
+      return core::failure(std::move(read.error));
     }
     runs.insert(runs.end(), read.runs.begin(), read.runs.end());
   }

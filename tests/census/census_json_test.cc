@@ -21,7 +21,7 @@ std::string good_file() {
   request.last = 50;
   request.settings = {engine::MoreUpgrades::off};
   CensusProgress progress;
-  return census_json(run_census(request, progress).runs, {1, 1});
+  return census_json(run_census(request, progress).value_or({}), {1, 1});
 }
 
 TEST(CensusJson, ReadsWhatItWrites) {

@@ -59,8 +59,8 @@ TEST(CensusWhere, CountsOnlyTheSeedsThatPass) {
     request.where = filter_of(" 7@g3, attempts>=20");
     CensusProgress progress;
     const CensusResult result = run_census(request, progress);
-    ASSERT_EQ(result.error, "");
-    const std::vector<Figures>& runs = result.runs;
+    ASSERT_TRUE(result.ok()) << result.error();
+    const std::vector<Figures>& runs = *result;
     ASSERT_EQ(runs.size(), 1U);
     const Figures& fast = runs[0];
     EXPECT_EQ(fast.filter, "7@g3,attempts>=20");
