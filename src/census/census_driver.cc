@@ -266,11 +266,11 @@ core::ExitStatus report_runs(const Options& options, Outputs& outputs,
 
 core::ExitStatus run(std::span<char*> args) {
   const ReadOptions read = read_options({args.data(), args.size()});
-  if (!read.error.empty()) {
-    std::fprintf(stderr, "zidaza-census: %s\n%s%s", read.error.c_str(), kUsage, kWhereUsage);
+  if (!read) {
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", read.error().c_str(), kUsage, kWhereUsage);
     return core::ExitStatus::failure;
   }
-  const Options& options = read.options;
+  const Options& options = *read;
   if (const std::string conflict = where_conflict(
           options.where, options.request.first, options.request.last,
           options.action == Action::merge, !options.json.empty() || !options.svg.empty());
