@@ -152,10 +152,10 @@ core::Status read_where(std::span<const char* const> rest, Options& options, std
   }
   const std::string text = rest[0];
   core::FilterReading reading = core::read_filter(text);
-  if (!reading.filter) {
-    return core::failure("--where: " + core::filter_error_message(text, reading.error));
+  if (!reading) {
+    return core::failure("--where: " + core::filter_error_message(text, reading.error()));
   }
-  options.where.filter = std::move(reading.filter);
+  options.where.filter = std::move(*reading);
   used = 1;
   return {};
 }

@@ -282,7 +282,6 @@ ShownCharacter shown_character(std::string_view text, std::size_t at) {
 }  // namespace
 
 FilterReading read_filter(std::string_view text) {
-  FilterReading reading;
   SeedFilter filter;
   std::size_t start = 0;
   for (;;) {
@@ -300,8 +299,7 @@ FilterReading read_filter(std::string_view text) {
                                 ? "an empty condition; " + std::string(kKinds)
                                 : read_condition(text.substr(first, end - first), condition);
     if (!why.empty()) {
-      reading.error = {first, end - first, why};
-      return reading;
+      return core::failure(FilterError{first, end - first, why});
     }
     filter.conditions.push_back(condition);
     if (comma == text.size()) {
@@ -309,8 +307,7 @@ FilterReading read_filter(std::string_view text) {
     }
     start = comma + 1;
   }
-  reading.filter = std::move(filter);
-  return reading;
+  return filter;
 }
 
 std::string filter_error_message(std::string_view text, const FilterError& error) {

@@ -17,15 +17,15 @@ std::string find_seed(std::string_view filter_text, engine::MoreUpgrades more_up
   json.begin_object();
   const core::FilterReading reading = core::read_filter(filter_text);
   json.key("ok");
-  json.boolean(reading.filter.has_value());
+  json.boolean(reading.ok());
   json.key("error");
-  json.string(reading.filter ? "" : core::filter_error_message(filter_text, reading.error));
-  if (!reading.filter) {
+  json.string(reading.ok() ? "" : core::filter_error_message(filter_text, reading.error()));
+  if (!reading.ok()) {
     json.end_object();
     return json.text();
   }
   json.key("filter");
-  json.string(core::filter_text(*reading.filter));
+  json.string(core::filter_text(*reading));
   std::uint32_t seed = from == 0 ? 1 : from;
   std::uint32_t scanned = 0;
   bool found = false;
@@ -35,7 +35,7 @@ std::string find_seed(std::string_view filter_text, engine::MoreUpgrades more_up
     placement = engine::starting_items;
     engine::GlibcRandom generator(seed);
     attempts = engine::randomize_placement(placement, more_upgrades, generator);
-    found = core::filter_passes(*reading.filter, placement, attempts);
+    found = core::filter_passes(*reading, placement, attempts);
     ++scanned;
     if (!found) {
       seed = seed == 0xFFFFFFFFU ? 1 : seed + 1;

@@ -28,8 +28,8 @@ using engine::MoreUpgrades;
 
 core::SeedFilter filter_of(const char* text) {
   const core::FilterReading reading = core::read_filter(text);
-  EXPECT_TRUE(reading.filter) << text;
-  return reading.filter.value_or(core::SeedFilter{});
+  EXPECT_TRUE(reading.ok()) << text;
+  return reading.value_or(core::SeedFilter{});
 }
 
 // Item 7 in group 3 (locations 26 to 30), looked at directly.
