@@ -165,16 +165,18 @@ struct Layout {
   std::optional<core::RunSettings> run;
 };
 
-// Reads the layout stored in the image at `path`; returns why not on failure.
-std::string layout_of_image(const std::string& path, Layout& layout) {
-  const ImageFile image = read_image_file(path);
-  if (!image.error.empty()) {
-    return "cannot read " + path + ": " + image.error;
+// Reads the layout stored in the image at `path`, or why not.
+core::Result<Layout> layout_of_image(const std::string& path) {
+  const core::Result<ImageFile> read = read_image_file(path);
+  if (!read) {
+    return core::failure("cannot read " + path + ": " + read.error());
   }
+  const ImageFile& image = *read;
   const std::string refusal = core::image_size_refusal(image.size, path, core::Phrasing::clause);
   if (!refusal.empty()) {
-    return refusal;
+    return core::failure(refusal);
   }
+  Layout layout;
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     layout.placement[i] = image.head[static_cast<std::size_t>(engine::rom_offset[i])];
   }
@@ -184,7 +186,7 @@ std::string layout_of_image(const std::string& path, Layout& layout) {
                            std::to_string(core::EXPECTED_IMAGE_SIZE) +
                            " of the expected image; its locations are read all the same.");
   }
-  return "";
+  return layout;
 }
 
 Layout layout_of_seed(std::span<const std::string_view> words) {
@@ -204,30 +206,32 @@ Layout layout_of_seed(std::span<const std::string_view> words) {
 }
 
 // Writes the patch that turns zq.nes into `placement`'s image to `path`;
-// returns why not on failure, with `path` left as it was.
-std::string write_patch(const std::string& path, const engine::Placement& placement) {
-  const ImageFile input = read_image_file(core::kInputName);
-  if (!input.error.empty()) {
-    return std::string("cannot read ") + core::kInputName +
-           ", which the patch is made against: " + input.error;
+// fails with why not, with `path` left as it was.
+core::Status write_patch(const std::string& path, const engine::Placement& placement) {
+  const core::Result<ImageFile> read = read_image_file(core::kInputName);
+  if (!read) {
+    return core::failure(std::string("cannot read ") + core::kInputName +
+                         ", which the patch is made against: " + read.error());
   }
+  const ImageFile& input = *read;
   const std::string refusal =
       core::image_size_refusal(input.size, core::kInputName, core::Phrasing::clause);
   if (!refusal.empty()) {
-    return refusal;
+    return core::failure(refusal);
   }
   files::ReplacingFile file(path);
   files::WriteResult result = file.settle({&input.id, 1});
   if (result.failure == files::WriteFailure::input) {
-    return path + " is the input " + core::kInputName + ", which is never written over";
+    return core::failure(path + " is the input " + core::kInputName +
+                         ", which is never written over");
   }
   if (result.ok()) {
     result = file.commit(core::ips_patch(input.head, placement));
   }
   if (!result.ok()) {
-    return "cannot write " + path + ": " + write_failure_text(result, path);
+    return core::failure("cannot write " + path + ": " + write_failure_text(result, path));
   }
-  return "";
+  return {};
 }
 
 // Writes `text` to standard output; fails, saying that `what` could not be
@@ -292,19 +296,19 @@ core::ExitStatus run(std::span<const char* const> args) {
 
   Layout layout;
   if (settings.image_path) {
-    const std::string failure = layout_of_image(*settings.image_path, layout);
-    if (!failure.empty()) {
-      return fail(failure);
+    core::Result<Layout> read = layout_of_image(*settings.image_path);
+    if (!read) {
+      return fail(read.error());
     }
+    layout = std::move(*read);
   } else {
     layout = layout_of_seed(settings.run_words);
   }
   const std::string check_code = core::check_code_text(engine::check_code(layout.placement));
   layout.notes.push_back("Check code: " + check_code);
   if (settings.ips_path) {
-    const std::string failure = write_patch(*settings.ips_path, layout.placement);
-    if (!failure.empty()) {
-      return fail(failure);
+    if (const core::Status written = write_patch(*settings.ips_path, layout.placement); !written) {
+      return fail(written.error());
     }
     layout.notes.push_back(*settings.ips_path + " written.");
   }
