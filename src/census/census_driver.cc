@@ -188,48 +188,51 @@ struct Outputs {
 };
 
 // Settles the files that `options` ask for, none of which may lead to one
-// of the files merged. Returns why one cannot be written, or "".
-std::string settle_outputs(const Options& options, Outputs& outputs) {
+// of the files merged. Fails with why one cannot be written.
+core::Status settle_outputs(const Options& options, Outputs& outputs) {
   const std::vector<files::FileId> inputs = input_ids(options.merge);
   if (!options.json.empty()) {
     outputs.json.emplace(options.json);
     if (const files::WriteResult result = outputs.json->settle(inputs); !result.ok()) {
-      return write_failure(result, options.json);
+      return core::failure(write_failure(result, options.json));
     }
   }
   if (!options.svg.empty()) {
     outputs.svg.emplace(options.svg);
     if (const files::WriteResult result = outputs.svg->settle(inputs); !result.ok()) {
-      return write_failure(result, options.svg);
+      return core::failure(write_failure(result, options.svg));
     }
   }
-  return "";
+  return {};
 }
 
+// The figures of a merge or census, and how many seconds a census took.
+struct Gathered {
+  std::vector<Figures> runs;
+  double seconds = 0;
+};
+
 // The figures of the merge or census that `options` ask for, the census
-// placed by `unit`, into `runs`, and how many seconds a census took into
-// `seconds`. Returns why there are none, or "".
-std::string gather_runs(const Options& options, bulk::VectorUnit unit, std::vector<Figures>& runs,
-                        double& seconds) {
+// placed by `unit`, or why there are none.
+core::Result<Gathered> gather_runs(const Options& options, bulk::VectorUnit unit) {
   if (options.action == Action::merge) {
     Merged merged = merge_files(options.merge);
     if (!merged) {
-      return merged.error();
+      return core::failure(merged.error());
     }
-    runs = std::move(*merged);
-    return "";
+    return Gathered{std::move(*merged), 0};
   }
   CensusRequest request = options.request;
   request.unit = unit;
   request.where = options.where.filter;
   const auto start = std::chrono::steady_clock::now();
   CensusResult result = run_with_progress(request);
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!result) {
-    return result.error() + "; nothing was written";
+    return core::failure(result.error() + "; nothing was written");
   }
-  runs = std::move(*result);
-  return "";
+  return Gathered{std::move(*result), seconds};
 }
 
 // Prints the summary of `runs` and commits the settled `outputs`; a run
@@ -271,18 +274,18 @@ core::ExitStatus run(std::span<char*> args) {
     return core::ExitStatus::failure;
   }
   const Options& options = *read;
-  if (const std::string conflict = where_conflict(
+  if (const core::Status conflict = where_conflict(
           options.where, options.request.first, options.request.last,
           options.action == Action::merge, !options.json.empty() || !options.svg.empty());
-      !conflict.empty()) {
-    std::fprintf(stderr, "zidaza-census: %s\n%s%s", conflict.c_str(), kUsage, kWhereUsage);
+      !conflict) {
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", conflict.error().c_str(), kUsage, kWhereUsage);
     return core::ExitStatus::failure;
   }
   if (const std::optional<core::ExitStatus> answered = answer_without_range(options)) {
     return *answered;
   }
-  if (const std::string error = check_paths(options); !error.empty()) {
-    return fail(error);
+  if (const core::Status checked = check_paths(options); !checked) {
+    return fail(checked.error());
   }
   // A form of the bulk engine that ZIDAZA_BULK_FORM forces but that cannot
   // run is refused before anything is opened.
@@ -301,16 +304,16 @@ core::ExitStatus run(std::span<char*> args) {
   }
   // Where the figures go is settled first: a census can take half an hour.
   Outputs outputs;
-  if (const std::string error = settle_outputs(options, outputs); !error.empty()) {
-    return fail(error);
+  if (const core::Status settled = settle_outputs(options, outputs); !settled) {
+    return fail(settled.error());
   }
-  std::vector<Figures> runs;
-  double seconds = 0;
   // A merge needs no form of the bulk engine, and may have none.
   const bulk::VectorUnit unit = form.form != nullptr ? form.form->unit : bulk::VectorUnit::portable;
-  if (const std::string error = gather_runs(options, unit, runs, seconds); !error.empty()) {
-    return fail(error);
+  const core::Result<Gathered> gathered = gather_runs(options, unit);
+  if (!gathered) {
+    return fail(gathered.error());
   }
+  const std::vector<Figures>& runs = gathered->runs;
   const int signal = stop_signal();
   // A filtered run's seeds are those that passed, possibly none of the many
   // it looked at: whether any seed was done is told by the range covered.
@@ -323,7 +326,7 @@ core::ExitStatus run(std::span<char*> args) {
         (options.action == Action::merge ? " during the merge" : " before any seed was done") +
         "; nothing was written");
   }
-  return report_runs(options, outputs, runs, seconds, signal);
+  return report_runs(options, outputs, runs, gathered->seconds, signal);
 }
 
 }  // namespace zidaza::census

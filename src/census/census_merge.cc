@@ -50,8 +50,8 @@ std::string read_text(const std::string& name, std::string& text) {
 }  // namespace
 
 Merged merge_runs(std::vector<Figures> runs) {
-  if (std::string mismatch = filter_mismatch(runs); !mismatch.empty()) {
-    return core::failure(std::move(mismatch));
+  if (const core::Status mismatch = filter_mismatch(runs); !mismatch) {
+    return core::failure(mismatch.error());
   }
   std::vector<Figures> merged;
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {

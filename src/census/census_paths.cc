@@ -44,18 +44,18 @@ bool same_file(const Place& a, const Place& b) {
   return a.path == b.path;
 }
 
-std::string check_input(const std::string& name) {
+core::Status check_input(const std::string& name) {
   const std::optional<files::FileStatus> status = files::file_status(name, files::Links::follow);
   if (!status) {
-    return "cannot read " + name + ": " + std::strerror(errno);
+    return core::failure("cannot read " + name + ": " + std::strerror(errno));
   }
   switch (status->kind) {
     case files::FileKind::regular:
-      return "";
+      return {};
     case files::FileKind::missing:
-      return "cannot read " + name + ": " + std::strerror(ENOENT);
+      return core::failure("cannot read " + name + ": " + std::strerror(ENOENT));
     case files::FileKind::directory:
-      return "cannot read " + name + ": it is a directory";
+      return core::failure("cannot read " + name + ": it is a directory");
     case files::FileKind::link:
     case files::FileKind::fifo:
     case files::FileKind::block_device:
@@ -63,15 +63,15 @@ std::string check_input(const std::string& name) {
       break;
   }
   // A FIFO would wait for a writer, a device could be endless.
-  return "cannot read " + name + ": not a regular file (a device, FIFO or socket)";
+  return core::failure("cannot read " + name + ": not a regular file (a device, FIFO or socket)");
 }
 
 }  // namespace
 
-std::string check_paths(const Options& options) {
+core::Status check_paths(const Options& options) {
   for (const std::string& name : options.merge) {
-    if (std::string error = check_input(name); !error.empty()) {
-      return error;
+    if (core::Status status = check_input(name); !status) {
+      return status;
     }
   }
   struct Output {
@@ -91,21 +91,23 @@ std::string check_paths(const Options& options) {
     const std::optional<files::FileStatus> status =
         files::file_status(output.name, files::Links::follow);
     if (status && status->kind == files::FileKind::directory) {
-      return "cannot write " + output.name + ": it is a directory; nothing was written";
+      return core::failure("cannot write " + output.name +
+                           ": it is a directory; nothing was written");
     }
     const Place place = place_of(output.name);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       if (same_file(place, inputs[i])) {
-        return std::string(output.option) + " " + output.name + " is also the input " +
-               options.merge[i] + " of --merge; name another file for the figures";
+        return core::failure(std::string(output.option) + " " + output.name +
+                             " is also the input " + options.merge[i] +
+                             " of --merge; name another file for the figures");
       }
     }
     if (json && same_file(place, *json)) {
-      return "--json and --svg both name " + output.name + "; name two files";
+      return core::failure("--json and --svg both name " + output.name + "; name two files");
     }
     json = place;
   }
-  return "";
+  return {};
 }
 
 }  // namespace zidaza::census

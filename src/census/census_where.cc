@@ -48,11 +48,12 @@ struct Stretch {
 };
 
 // Scans the chunks of one `round` on a thread each and adds what they found
-// to `result` in scan order. Returns false when the scan is over: a thread
-// could not start (result.error), a stop came (result.interrupted), or the
-// list is whole.
-bool scan_round(const ListRequest& request, const std::vector<Stretch>& round, unsigned threads,
-                const std::function<bool()>& stop, ListResult& result) {
+// to `result` in scan order. Returns whether the scan goes on: not when a
+// stop came (result.interrupted) or the list is whole. Fails with why a
+// thread could not start.
+core::Result<bool> scan_round(const ListRequest& request, const std::vector<Stretch>& round,
+                              unsigned threads, const std::function<bool()>& stop,
+                              ListResult& result) {
   // The seeds a thread places between two looks at the stop flag: all the
   // threads together hold some 2^18 seeds between looks, so that a stop
   // takes a fraction of a second however many threads there are.
@@ -63,7 +64,7 @@ bool scan_round(const ListRequest& request, const std::vector<Stretch>& round, u
   std::vector<char> whole(round.size(), 0);
   std::vector<std::string_view> ran(round.size());
   std::atomic<bool> stopped{false};
-  result.error = run_workers(
+  const std::string error = run_workers(
       static_cast<unsigned>(round.size()),
       [&](unsigned t) {
         ListSink sink(request.filter, found[t]);
@@ -89,8 +90,8 @@ bool scan_round(const ListRequest& request, const std::vector<Stretch>& round, u
         }
       },
       std::chrono::milliseconds(10));
-  if (!result.error.empty()) {
-    return false;
+  if (!error.empty()) {
+    return core::failure(error);
   }
   for (std::size_t t = 0; t < round.size(); ++t) {
     if (result.form.empty()) {
@@ -128,26 +129,27 @@ const char* const kWhereUsage =
     "for not. --list N prints the first N seeds of the range that pass, from the\n"
     "first seed, from SEED, or from a random seed, wrapping around to the start.\n";
 
-std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
-                           bool merge, bool files) {
+core::Status where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
+                            bool merge, bool files) {
   if ((options.from || options.random) && options.list == 0) {
-    return "--from and --random choose where --list starts, and go only with it";
+    return core::failure("--from and --random choose where --list starts, and go only with it");
   }
   if (options.from && options.random) {
-    return "choose one of --from and --random";
+    return core::failure("choose one of --from and --random");
   }
   if (options.from && (*options.from < first || *options.from > last)) {
-    return "--from " + std::to_string(*options.from) + " lies outside the range " +
-           std::to_string(first) + " to " + std::to_string(last);
+    return core::failure("--from " + std::to_string(*options.from) + " lies outside the range " +
+                         std::to_string(first) + " to " + std::to_string(last));
   }
   if (merge && (options.filter || options.list != 0)) {
-    return "--where and --list scan seeds and cannot go with --merge, whose files say their own "
-           "filter";
+    return core::failure(
+        "--where and --list scan seeds and cannot go with --merge, whose files say their own "
+        "filter");
   }
   if (files && options.list != 0) {
-    return "--list prints its seeds and writes no --json or --svg file";
+    return core::failure("--list prints its seeds and writes no --json or --svg file");
   }
-  return "";
+  return {};
 }
 
 std::string where_text(const std::optional<core::SeedFilter>& filter) {
@@ -158,17 +160,18 @@ bool counts(const std::optional<core::SeedFilter>& filter, const bulk::PlacedSee
   return !filter || core::filter_passes(*filter, placed.placement, placed.attempts);
 }
 
-std::string filter_mismatch(const std::vector<Figures>& runs) {
+core::Status filter_mismatch(const std::vector<Figures>& runs) {
   for (const Figures& run : runs) {
     if (run.filter != runs.front().filter) {
       const auto name = [](const std::string& filter) {
         return filter.empty() ? std::string("of every seed") : "where " + filter;
       };
-      return "the census files count different seeds: a run " + name(runs.front().filter) +
-             " and a run " + name(run.filter) + "; only runs of the same filter add up";
+      return core::failure("the census files count different seeds: a run " +
+                           name(runs.front().filter) + " and a run " + name(run.filter) +
+                           "; only runs of the same filter add up");
     }
   }
-  return "";
+  return {};
 }
 
 std::string where_svg_text(const Figures& figures) {
@@ -214,8 +217,9 @@ std::uint32_t list_start(const WhereOptions& options, std::uint32_t first, std::
   return first;
 }
 
-ListResult list_seeds(const ListRequest& request, const std::function<bool()>& stop,
-                      const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+core::Result<ListResult> list_seeds(
+    const ListRequest& request, const std::function<bool()>& stop,
+    const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   ListResult result;
   result.upgrades = request.upgrades;
   result.start = request.start;
@@ -242,7 +246,11 @@ ListResult list_seeds(const ListRequest& request, const std::function<bool()>& s
         round.push_back({next, end});
         next = end + 1;
       }
-      if (!scan_round(request, round, threads, stop, result)) {
+      const core::Result<bool> goes_on = scan_round(request, round, threads, stop, result);
+      if (!goes_on) {
+        return core::failure(goes_on.error());
+      }
+      if (!*goes_on) {
         return result;
       }
       progress(result.scanned, result.found.size());
@@ -293,7 +301,7 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
   const bool show = isatty(STDERR_FILENO) == 1;
   std::string separator;
   for (const engine::MoreUpgrades upgrades : settings) {
-    const ListResult result =
+    const core::Result<ListResult> listed =
         list_seeds({first, last, start, upgrades, options.filter, options.list, threads, unit},
                    stop, [show](std::uint64_t scanned, std::uint64_t found) {
                      if (show) {
@@ -304,11 +312,12 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
     if (show) {
       std::fprintf(stderr, "\r\033[K");
     }
-    if (!result.error.empty()) {
-      std::fprintf(stderr, "zidaza-census: %s; %s\n", result.error.c_str(),
+    if (!listed) {
+      std::fprintf(stderr, "zidaza-census: %s; %s\n", listed.error().c_str(),
                    separator.empty() ? "nothing was written" : "the list stops here");
       return core::ExitStatus::failure;
     }
+    const ListResult& result = *listed;
     if (!files::write_standard_output(separator + list_text(result, first, last, options))) {
       std::fprintf(stderr, "zidaza-census: cannot write the list: %s\n", std::strerror(errno));
       return core::ExitStatus::failure;

@@ -114,9 +114,12 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
   };
   for (const Case& c : cases) {
     const std::vector<std::uint32_t> expected = slow_list(c.first, c.last, c.start, c.wanted);
-    const ListResult result = list_seeds({c.first, c.last, c.start, MoreUpgrades::off, filter,
-                                          c.wanted, c.threads, bulk::chosen_form().form->unit},
-                                         never, quiet);
+    const core::Result<ListResult> listed =
+        list_seeds({c.first, c.last, c.start, MoreUpgrades::off, filter, c.wanted, c.threads,
+                    bulk::chosen_form().form->unit},
+                   never, quiet);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    const ListResult& result = *listed;
     std::vector<std::uint32_t> seeds;
     for (const ListedSeed& seed : result.found) {
       seeds.push_back(seed.seed);
@@ -140,10 +143,12 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
 
 TEST(CensusWhere, ListStopsWhenAsked) {
   int asked = 0;
-  const ListResult result = list_seeds(
+  const core::Result<ListResult> listed = list_seeds(
       {1, 4294967295U, 1, MoreUpgrades::off, filter_of("code=00000000"), 5, 2,
        bulk::chosen_form().form->unit},
       [&asked] { return ++asked > 3; }, [](std::uint64_t, std::uint64_t) {});
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  const ListResult& result = *listed;
   EXPECT_TRUE(result.interrupted);
   EXPECT_GT(result.scanned, 0U);
   EXPECT_LT(result.scanned, 1000000U);
@@ -194,9 +199,9 @@ TEST(CensusWhere, FromTakesEverySeedOfTheRange) {
     WhereOptions options;
     options.list = 3;
     options.from = c.from;
-    const std::string conflict = where_conflict(options, c.first, c.last, false, false);
-    EXPECT_EQ(conflict.empty(), c.accepted)
-        << c.from << " in " << c.first << " to " << c.last << ": " << conflict;
+    const core::Status conflict = where_conflict(options, c.first, c.last, false, false);
+    EXPECT_EQ(conflict.ok(), c.accepted)
+        << c.from << " in " << c.first << " to " << c.last << ": " << conflict.error();
   }
 }
 
