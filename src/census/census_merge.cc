@@ -17,20 +17,20 @@ namespace {
 using engine::MoreUpgrades;
 
 // The text of the census file `name`, or the message of why it has none.
-std::string read_text(const std::string& name, std::string& text) {
+core::Result<std::string> read_text(const std::string& name) {
   files::InputFile file;
   if (!file.open(name)) {
-    return "cannot read " + name + ": " + std::strerror(errno);
+    return core::failure("cannot read " + name + ": " + std::strerror(errno));
   }
   const std::int64_t length = file.measure();
   if (length < 0) {
-    return "cannot read " + name + ": " + std::strerror(errno);
+    return core::failure("cannot read " + name + ": " + std::strerror(errno));
   }
   if (length == 0) {
-    return name + " is empty: not a census file";
+    return core::failure(name + " is empty: not a census file");
   }
   if (static_cast<std::uint64_t>(length) > kLargestCensusFile) {
-    return name + " is longer than 16 MiB: not a census file";
+    return core::failure(name + " is longer than 16 MiB: not a census file");
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
   const files::ReadResult read = file.read_start(bytes, length);
@@ -38,13 +38,12 @@ std::string read_text(const std::string& name, std::string& text) {
     case files::ReadFailure::none:
       break;
     case files::ReadFailure::read:
-      return "cannot read " + name + ": " + std::strerror(read.cause);
+      return core::failure("cannot read " + name + ": " + std::strerror(read.cause));
     case files::ReadFailure::ended:
     case files::ReadFailure::changed:
-      return name + " changed while it was read";
+      return core::failure(name + " changed while it was read");
   }
-  text.assign(bytes.begin(), bytes.end());
-  return "";
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -92,12 +91,12 @@ Merged merge_runs(std::vector<Figures> runs) {
 
 Merged merge_files(const std::vector<std::string>& names) {
   std::vector<Figures> runs;
-  std::string text;
   for (const std::string& name : names) {
-    if (std::string error = read_text(name, text); !error.empty()) {
-      return core::failure(std::move(error));
+    const core::Result<std::string> text = read_text(name);
+    if (!text) {
+      return core::failure(text.error());
     }
-    ReadRuns read = read_census_json(text, name);
+    ReadRuns read = read_census_json(*text, name);
     if (!read.error.empty()) {
       return core::failure(std::move(read.error));
     }
