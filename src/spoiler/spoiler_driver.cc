@@ -261,9 +261,8 @@ core::ExitStatus write_poptracker(const std::string& dir) {
   if (input && input->kind != files::FileKind::missing) {
     inputs.push_back(input->id);
   }
-  const std::string failure = write_pack(dir, files, inputs);
-  if (!failure.empty()) {
-    return fail(failure);
+  if (const core::Status written = write_pack(dir, files, inputs); !written) {
+    return fail(written.error());
   }
   std::string written;
   for (const PackFile& file : files) {

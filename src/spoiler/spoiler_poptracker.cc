@@ -296,12 +296,12 @@ std::vector<fs::path> pack_folders(const fs::path& dir, std::span<const PackFile
 }
 
 // Returns why a folder or file of the pack would be written through a link
-// that leads out of `dir`, or cannot be examined; "" when none would.
-std::string link_out_of(const fs::path& dir, std::span<const PackFile> files) {
+// that leads out of `dir`, or cannot be examined; succeeds when none would.
+core::Status link_out_of(const fs::path& dir, std::span<const PackFile> files) {
   std::error_code error;
   const std::optional<fs::path> base = where_it_leads(dir, error);
   if (!base) {
-    return "cannot examine " + dir.string() + ": " + error.message();
+    return core::failure("cannot examine " + dir.string() + ": " + error.message());
   }
   std::vector<fs::path> paths = pack_folders(dir, files);
   for (const PackFile& file : files) {
@@ -310,20 +310,22 @@ std::string link_out_of(const fs::path& dir, std::span<const PackFile> files) {
   for (const fs::path& path : paths) {
     const std::optional<fs::path> leads = where_it_leads(path, error);
     if (!leads) {
-      return "cannot examine " + path.string() + ": " + error.message() + "; nothing was written";
+      return core::failure("cannot examine " + path.string() + ": " + error.message() +
+                           "; nothing was written");
     }
     if (!lies_within(*leads, *base)) {
-      return path.string() + " is a link that leads out of " + dir.string() + " (to " +
-             leads->string() + "), and nothing of the pack is written outside its folder; " +
-             "nothing was written";
+      return core::failure(path.string() + " is a link that leads out of " + dir.string() +
+                           " (to " + leads->string() +
+                           "), and nothing of the pack is written outside its folder; " +
+                           "nothing was written");
     }
   }
-  return "";
+  return {};
 }
 
 // Makes each missing folder of `folders` and above them, adding to `made`
-// each one this run made, outermost first; returns why not, or "".
-std::string make_folders(const std::vector<fs::path>& folders, std::vector<fs::path>& made) {
+// each one this run made, outermost first; fails with why not.
+core::Status make_folders(const std::vector<fs::path>& folders, std::vector<fs::path>& made) {
   for (const fs::path& folder : folders) {
     std::vector<fs::path> missing;
     std::error_code error;
@@ -336,12 +338,12 @@ std::string make_folders(const std::vector<fs::path>& folders, std::vector<fs::p
     }
     for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
       if (!fs::create_directory(*at, error) && error) {
-        return "cannot make the folder " + at->string() + ": " + error.message();
+        return core::failure("cannot make the folder " + at->string() + ": " + error.message());
       }
       made.push_back(*at);
     }
   }
-  return "";
+  return {};
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -381,19 +383,19 @@ std::string clean_up(const std::vector<fs::path>& temporaries, const std::vector
 
 }  // namespace
 
-std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
-                       std::span<const files::FileId> inputs) {
+core::Status write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
+                        std::span<const files::FileId> inputs) {
   if (dir.empty()) {
-    return "the pack's folder name is empty";
+    return core::failure("the pack's folder name is empty");
   }
   // Refused before anything is made: a file of the pack never replaces a
   // file outside its folder through a link.
-  if (std::string refusal = link_out_of(dir, files); !refusal.empty()) {
+  if (core::Status refusal = link_out_of(dir, files); !refusal) {
     return refusal;
   }
   std::vector<fs::path> made;
-  if (std::string failure = make_folders(pack_folders(dir, files), made); !failure.empty()) {
-    return failure + "; " + clean_up({}, made, "nothing was written");
+  if (const core::Status failure = make_folders(pack_folders(dir, files), made); !failure) {
+    return core::failure(failure.error() + "; " + clean_up({}, made, "nothing was written"));
   }
   // The pack is one output: every file is settled, then written whole under
   // its temporary name, and only then do they take their names, one after
@@ -412,30 +414,31 @@ std::string write_pack(const std::filesystem::path& dir, std::span<const PackFil
     const std::optional<files::FileStatus> found = files::file_status(path, files::Links::follow);
     if (found && found->kind != files::FileKind::regular &&
         found->kind != files::FileKind::missing) {
-      return fail(path, found->kind == files::FileKind::directory
-                            ? "it is a folder"
-                            : "it is not a regular file (a device, a FIFO or a socket)");
+      return core::failure(
+          fail(path, found->kind == files::FileKind::directory
+                         ? "it is a folder"
+                         : "it is not a regular file (a device, a FIFO or a socket)"));
     }
     outs.push_back(std::make_unique<files::ReplacingFile>(path));
     const files::WriteResult result = outs.back()->settle(inputs);
     if (result.failure == files::WriteFailure::input) {
-      return fail(path, "it is the input zq.nes, which is never written over");
+      return core::failure(fail(path, "it is the input zq.nes, which is never written over"));
     }
     if (!result.ok()) {
-      return fail(path, std::strerror(result.cause));
+      return core::failure(fail(path, std::strerror(result.cause)));
     }
     if (outs.back()->temporary().empty()) {
       // Written in place, it would change before the others are complete.
-      return fail(path, "no temporary file can be made beside it (" +
-                            std::string(std::strerror(errno)) +
-                            "), and the pack's files take their names together");
+      return core::failure(fail(path, "no temporary file can be made beside it (" +
+                                          std::string(std::strerror(errno)) +
+                                          "), and the pack's files take their names together"));
     }
     temporaries.push_back(outs.back()->temporary());
   }
   for (std::size_t i = 0; i < outs.size(); ++i) {
     const files::WriteResult result = outs[i]->write(files[i].bytes);
     if (!result.ok()) {
-      return fail(outs[i]->name(), std::strerror(result.cause));
+      return core::failure(fail(outs[i]->name(), std::strerror(result.cause)));
     }
   }
   for (std::size_t i = 0; i < outs.size(); ++i) {
@@ -454,11 +457,12 @@ std::string write_pack(const std::filesystem::path& dir, std::span<const PackFil
           placed.empty() ? "nothing was written"
                          : joined(placed) + (placed.size() == 1 ? " has" : " have") +
                                " the new pack's bytes already, the other files are as they were";
-      return "cannot put " + name.string() + " in place: " + std::strerror(result.cause) + "; " +
-             clean_up(temporaries, made, nothing);
+      return core::failure("cannot put " + name.string() +
+                           " in place: " + std::strerror(result.cause) + "; " +
+                           clean_up(temporaries, made, nothing));
     }
   }
-  return "";
+  return {};
 }
 
 }  // namespace zidaza::spoiler
