@@ -1,8 +1,8 @@
 // What a step that can fail gives back: its value, or else what went wrong
 // (by default the message that says so). The one shape of every such step in
-// core and the front ends; the platform calls of files keep the system's
-// own shape (-1, false or nothing, with errno set), which they translate to
-// on Windows.
+// core and the front ends. Files, below core, keeps the shapes of the
+// system it wraps: -1, false or nothing with errno set, and the outcome of a
+// read or write (ReadResult, WriteResult) for each front end to word.
 #ifndef ZIDAZA_CORE_RESULT_H
 #define ZIDAZA_CORE_RESULT_H
 
