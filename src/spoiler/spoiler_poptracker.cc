@@ -406,39 +406,38 @@ core::Status write_pack(const std::filesystem::path& dir, std::span<const PackFi
   // Takes the path by value: it may be the name of a file that it drops.
   const auto fail = [&](fs::path path, const std::string& why) {
     outs.clear();
-    return "cannot write " + path.string() + ": " + why + "; " +
-           clean_up(temporaries, made, "nothing was written");
+    return core::failure("cannot write " + path.string() + ": " + why + "; " +
+                         clean_up(temporaries, made, "nothing was written"));
   };
   for (const PackFile& file : files) {
     const fs::path path = pack_path(dir, file);
     const std::optional<files::FileStatus> found = files::file_status(path, files::Links::follow);
     if (found && found->kind != files::FileKind::regular &&
         found->kind != files::FileKind::missing) {
-      return core::failure(
-          fail(path, found->kind == files::FileKind::directory
-                         ? "it is a folder"
-                         : "it is not a regular file (a device, a FIFO or a socket)"));
+      return fail(path, found->kind == files::FileKind::directory
+                            ? "it is a folder"
+                            : "it is not a regular file (a device, a FIFO or a socket)");
     }
     outs.push_back(std::make_unique<files::ReplacingFile>(path));
     const files::WriteResult result = outs.back()->settle(inputs);
     if (result.failure == files::WriteFailure::input) {
-      return core::failure(fail(path, "it is the input zq.nes, which is never written over"));
+      return fail(path, "it is the input zq.nes, which is never written over");
     }
     if (!result.ok()) {
-      return core::failure(fail(path, std::strerror(result.cause)));
+      return fail(path, std::strerror(result.cause));
     }
     if (outs.back()->temporary().empty()) {
       // Written in place, it would change before the others are complete.
-      return core::failure(fail(path, "no temporary file can be made beside it (" +
-                                          std::string(std::strerror(errno)) +
-                                          "), and the pack's files take their names together"));
+      return fail(path, "no temporary file can be made beside it (" +
+                            std::string(std::strerror(errno)) +
+                            "), and the pack's files take their names together");
     }
     temporaries.push_back(outs.back()->temporary());
   }
   for (std::size_t i = 0; i < outs.size(); ++i) {
     const files::WriteResult result = outs[i]->write(files[i].bytes);
     if (!result.ok()) {
-      return core::failure(fail(outs[i]->name(), std::strerror(result.cause)));
+      return fail(outs[i]->name(), std::strerror(result.cause));
     }
   }
   for (std::size_t i = 0; i < outs.size(); ++i) {
