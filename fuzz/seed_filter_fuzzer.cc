@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using zidaza::core::read_filter;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const zidaza::core::FilterReading reading = read_filter(text);
-  if (!reading.filter) {
-    if (reading.error.at > text.size() || reading.error.length > text.size() - reading.error.at ||
-        reading.error.why.empty()) {
+  if (!reading.ok()) {
+    if (reading.error().at > text.size() ||
+        reading.error().length > text.size() - reading.error().at || reading.error().why.empty()) {
       fail("a refusal points outside the text", text);
     }
-    const std::string message = zidaza::core::filter_error_message(text, reading.error);
-    const std::string word = text.substr(reading.error.at, reading.error.length);
+    const std::string message = zidaza::core::filter_error_message(text, reading.error());
+    const std::string word = text.substr(reading.error().at, reading.error().length);
     // A word of plain characters stands in the message as it is; any other
     // is shown escaped, so only its plain form can be looked for.
     if (is_plain(word) && message.find(word) == std::string::npos) {
@@ -101,19 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  const std::string words = zidaza::core::filter_text(*reading.filter);
+  const std::string words = zidaza::core::filter_text(*reading);
   const zidaza::core::FilterReading again = read_filter(words);
-  if (!again.filter || zidaza::core::filter_text(*again.filter) != words ||
-      again.filter->conditions.size() != reading.filter->conditions.size()) {
+  if (!again.ok() || zidaza::core::filter_text(*again) != words ||
+      again->conditions.size() != reading->conditions.size()) {
     fail("the filter's own words do not read back as the same filter", text);
   }
   for (std::size_t n = 0; n < 3; ++n) {
     const std::int32_t attempts = static_cast<std::int32_t>(size * 37 % 400);
-    if (zidaza::core::filter_passes(*reading.filter, layout(n), attempts) !=
-        zidaza::core::filter_passes(*again.filter, layout(n), attempts)) {
+    if (zidaza::core::filter_passes(*reading, layout(n), attempts) !=
+        zidaza::core::filter_passes(*again, layout(n), attempts)) {
       fail("the filter and its own words judge a layout differently", text);
     }
-    for (zidaza::core::Condition condition : reading.filter->conditions) {
+    for (zidaza::core::Condition condition : reading->conditions) {
       zidaza::core::SeedFilter one{{condition}};
       const bool holds = zidaza::core::filter_passes(one, layout(n), attempts);
       condition.negated = !condition.negated;

@@ -137,22 +137,10 @@ core::ExitStatus fail(const std::string& message) {
   return core::ExitStatus::failure;
 }
 
-}  // namespace
-
-core::ExitStatus run(std::span<char*> args) {
-  const ReadOptions read = read_options({args.data(), args.size()});
-  if (!read.error.empty()) {
-    std::fprintf(stderr, "zidaza-census: %s\n%s%s", read.error.c_str(), kUsage, kWhereUsage);
-    return core::ExitStatus::failure;
-  }
-  const Options& options = read.options;
-  if (const std::string conflict = where_conflict(
-          options.where, options.request.first, options.request.last,
-          options.action == Action::merge, !options.json.empty() || !options.svg.empty());
-      !conflict.empty()) {
-    std::fprintf(stderr, "zidaza-census: %s\n%s%s", conflict.c_str(), kUsage, kWhereUsage);
-    return core::ExitStatus::failure;
-  }
+// The answer of a command line that asks for no census or merge: its usage
+// (--where or --list without a range, or nothing at all), --help or
+// --version; nothing for a census or merge.
+std::optional<core::ExitStatus> answer_without_range(const Options& options) {
   switch (options.action) {
     case Action::usage:
       // --where and --list scan a range too, and say so.
@@ -176,8 +164,114 @@ core::ExitStatus run(std::span<char*> args) {
     case Action::merge:
       break;
   }
-  if (const std::string error = check_paths(options); !error.empty()) {
-    return fail(error);
+  return std::nullopt;
+}
+
+// The files a census or merge writes, settled before it starts.
+struct Outputs {
+  std::optional<OutputFile> json;
+  std::optional<OutputFile> svg;
+};
+
+// Settles the files that `options` ask for, none of which may lead to one
+// of the files merged. Fails with why one cannot be written.
+core::Status settle_outputs(const Options& options, Outputs& outputs) {
+  const std::vector<files::FileId> inputs = input_ids(options.merge);
+  if (!options.json.empty()) {
+    outputs.json.emplace(options.json);
+    if (const files::WriteResult result = outputs.json->settle(inputs); !result.ok()) {
+      return core::failure(write_failure(result, options.json));
+    }
+  }
+  if (!options.svg.empty()) {
+    outputs.svg.emplace(options.svg);
+    if (const files::WriteResult result = outputs.svg->settle(inputs); !result.ok()) {
+      return core::failure(write_failure(result, options.svg));
+    }
+  }
+  return {};
+}
+
+// The figures of a merge or census, and how many seconds a census took.
+struct Gathered {
+  std::vector<Figures> runs;
+  double seconds = 0;
+};
+
+// The figures of the merge or census that `options` ask for, the census
+// placed by `unit`, or why there are none.
+core::Result<Gathered> gather_runs(const Options& options, bulk::VectorUnit unit) {
+  if (options.action == Action::merge) {
+    Merged merged = merge_files(options.merge);
+    if (!merged) {
+      return core::failure(merged.error());
+    }
+    return Gathered{std::move(*merged), 0};
+  }
+  CensusRequest request = options.request;
+  request.unit = unit;
+  request.where = options.where.filter;
+  const auto start = std::chrono::steady_clock::now();
+  CensusResult result = run_with_progress(request);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!result) {
+    return core::failure(result.error() + "; nothing was written");
+  }
+  return Gathered{std::move(*result), seconds};
+}
+
+// Prints the summary of `runs` and commits the settled `outputs`; a run
+// stopped by `signal` (0 for none) ends with that signal's status.
+core::ExitStatus report_runs(const Options& options, Outputs& outputs,
+                             const std::vector<Figures>& runs, double seconds, int signal) {
+  const KeyLocationChoices choices = count_key_location_choices();
+  // The files are written even when standard output fails: they hold the
+  // same figures, and a census is long.
+  const bool printed = files::write_standard_output(summary_text(runs, choices, seconds));
+  const int print_error = errno;
+  if (outputs.json) {
+    if (const files::WriteResult result = outputs.json->commit(census_json(runs, choices));
+        !result.ok()) {
+      return fail(write_failure(result, options.json));
+    }
+  }
+  if (outputs.svg) {
+    if (const files::WriteResult result = outputs.svg->commit(census_svg(runs)); !result.ok()) {
+      return fail(write_failure(result, options.svg));
+    }
+  }
+  if (!printed) {
+    return fail(std::string("cannot write the summary to standard output: ") +
+                std::strerror(print_error) +
+                (outputs.json || outputs.svg ? " (the files were written)" : ""));
+  }
+  const bool partial =
+      std::any_of(runs.begin(), runs.end(), [](const Figures& f) { return f.partial; });
+  return partial ? partial_status(signal) : core::ExitStatus::success;
+}
+
+}  // namespace
+
+core::ExitStatus run(std::span<char*> args) {
+  const ReadOptions read = read_options({args.data(), args.size()});
+  if (!read) {
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", read.error().c_str(), kUsage, kWhereUsage);
+    return core::ExitStatus::failure;
+  }
+  const Options& options = *read;
+  if (const core::Status conflict = where_conflict(
+          options.where, options.request.first, options.request.last,
+          options.action == Action::merge, !options.json.empty() || !options.svg.empty());
+      !conflict) {
+    std::fprintf(stderr, "zidaza-census: %s\n%s%s", conflict.error().c_str(), kUsage, kWhereUsage);
+    return core::ExitStatus::failure;
+  }
+  if (const std::optional<core::ExitStatus> answered = answer_without_range(options)) {
+    return *answered;
+  }
+  if (const core::Status checked = check_paths(options); !checked) {
+    return fail(checked.error());
   }
   // A form of the bulk engine that ZIDAZA_BULK_FORM forces but that cannot
   // run is refused before anything is opened.
@@ -195,42 +289,17 @@ core::ExitStatus run(std::span<char*> args) {
     return listed == core::ExitStatus::interrupted ? partial_status(stop_signal()) : listed;
   }
   // Where the figures go is settled first: a census can take half an hour.
-  const std::vector<files::FileId> inputs = input_ids(options.merge);
-  std::optional<OutputFile> json_file;
-  std::optional<OutputFile> svg_file;
-  if (!options.json.empty()) {
-    json_file.emplace(options.json);
-    if (const files::WriteResult result = json_file->settle(inputs); !result.ok()) {
-      return fail(write_failure(result, options.json));
-    }
+  Outputs outputs;
+  if (const core::Status settled = settle_outputs(options, outputs); !settled) {
+    return fail(settled.error());
   }
-  if (!options.svg.empty()) {
-    svg_file.emplace(options.svg);
-    if (const files::WriteResult result = svg_file->settle(inputs); !result.ok()) {
-      return fail(write_failure(result, options.svg));
-    }
+  // A merge needs no form of the bulk engine, and may have none.
+  const bulk::VectorUnit unit = form.form != nullptr ? form.form->unit : bulk::VectorUnit::portable;
+  const core::Result<Gathered> gathered = gather_runs(options, unit);
+  if (!gathered) {
+    return fail(gathered.error());
   }
-
-  std::vector<Figures> runs;
-  double seconds = 0;
-  if (options.action == Action::merge) {
-    Merged merged = merge_files(options.merge);
-    if (!merged.error.empty()) {
-      return fail(merged.error);
-    }
-    runs = std::move(merged.runs);
-  } else {
-    CensusRequest request = options.request;
-    request.unit = form.form->unit;
-    request.where = options.where.filter;
-    const auto start = std::chrono::steady_clock::now();
-    CensusResult result = run_with_progress(request);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!result.error.empty()) {
-      return fail(result.error + "; nothing was written");
-    }
-    runs = std::move(result.runs);
-  }
+  const std::vector<Figures>& runs = gathered->runs;
   const int signal = stop_signal();
   // A filtered run's seeds are those that passed, possibly none of the many
   // it looked at: whether any seed was done is told by the range covered.
@@ -243,31 +312,7 @@ core::ExitStatus run(std::span<char*> args) {
         (options.action == Action::merge ? " during the merge" : " before any seed was done") +
         "; nothing was written");
   }
-
-  const KeyLocationChoices choices = count_key_location_choices();
-  // The files are written even when standard output fails: they hold the
-  // same figures, and a census is long.
-  const bool printed = files::write_standard_output(summary_text(runs, choices, seconds));
-  const int print_error = errno;
-  if (json_file) {
-    if (const files::WriteResult result = json_file->commit(census_json(runs, choices));
-        !result.ok()) {
-      return fail(write_failure(result, options.json));
-    }
-  }
-  if (svg_file) {
-    if (const files::WriteResult result = svg_file->commit(census_svg(runs)); !result.ok()) {
-      return fail(write_failure(result, options.svg));
-    }
-  }
-  if (!printed) {
-    return fail(std::string("cannot write the summary to standard output: ") +
-                std::strerror(print_error) +
-                (json_file || svg_file ? " (the files were written)" : ""));
-  }
-  const bool partial =
-      std::any_of(runs.begin(), runs.end(), [](const Figures& f) { return f.partial; });
-  return partial ? partial_status(signal) : core::ExitStatus::success;
+  return report_runs(options, outputs, runs, gathered->seconds, signal);
 }
 
 }  // namespace zidaza::census

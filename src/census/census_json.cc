@@ -180,7 +180,7 @@ std::string read_filter(const Json& run, Figures& figures) {
   figures.filter = filter != run.end() ? filter->get<std::string>() : "";
   if (!figures.filter.empty()) {
     const core::FilterReading reading = core::read_filter(figures.filter);
-    if (!reading.filter || core::filter_text(*reading.filter) != figures.filter) {
+    if (!reading || core::filter_text(*reading) != figures.filter) {
       return "\"filter\" is not a filter in its own words";
     }
   }

@@ -17,20 +17,20 @@ namespace {
 using engine::MoreUpgrades;
 
 // The text of the census file `name`, or the message of why it has none.
-std::string read_text(const std::string& name, std::string& text) {
+core::Result<std::string> read_text(const std::string& name) {
   files::InputFile file;
   if (!file.open(name)) {
-    return "cannot read " + name + ": " + std::strerror(errno);
+    return core::failure("cannot read " + name + ": " + std::strerror(errno));
   }
   const std::int64_t length = file.measure();
   if (length < 0) {
-    return "cannot read " + name + ": " + std::strerror(errno);
+    return core::failure("cannot read " + name + ": " + std::strerror(errno));
   }
   if (length == 0) {
-    return name + " is empty: not a census file";
+    return core::failure(name + " is empty: not a census file");
   }
   if (static_cast<std::uint64_t>(length) > kLargestCensusFile) {
-    return name + " is longer than 16 MiB: not a census file";
+    return core::failure(name + " is longer than 16 MiB: not a census file");
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
   const files::ReadResult read = file.read_start(bytes, length);
@@ -38,28 +38,21 @@ std::string read_text(const std::string& name, std::string& text) {
     case files::ReadFailure::none:
       break;
     case files::ReadFailure::read:
-      return "cannot read " + name + ": " + std::strerror(read.cause);
+      return core::failure("cannot read " + name + ": " + std::strerror(read.cause));
     case files::ReadFailure::ended:
     case files::ReadFailure::changed:
-      return name + " changed while it was read";
+      return core::failure(name + " changed while it was read");
   }
-  text.assign(bytes.begin(), bytes.end());
-  return "";
-}
-
-Merged merged_error(std::string error) {
-  Merged merged;
-  merged.error = std::move(error);
-  return merged;
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
 
 Merged merge_runs(std::vector<Figures> runs) {
-  if (std::string mismatch = filter_mismatch(runs); !mismatch.empty()) {
-    return merged_error(std::move(mismatch));
+  if (const core::Status mismatch = filter_mismatch(runs); !mismatch) {
+    return core::failure(mismatch.error());
   }
-  Merged merged;
+  std::vector<Figures> merged;
   for (const MoreUpgrades upgrades : {MoreUpgrades::off, MoreUpgrades::on}) {
     std::vector<Figures> same;
     for (const Figures& run : runs) {
@@ -83,30 +76,29 @@ Merged merge_runs(std::vector<Figures> runs) {
             text, sizeof text, "with more_upgrades %s, the ranges %u to %u and %u to %u %s",
             upgrades_name(upgrades), overlap ? same[i - 1].first : total.first, total.last,
             same[i].first, same[i].last, overlap ? "overlap" : "leave a gap between them");
-        merged.error = text;
-        return merged;
+        return core::failure(std::string(text));
       }
       total = merge_figures(total, same[i]);
     }
     total.partial = same.back().partial;
-    merged.runs.push_back(total);
+    merged.push_back(total);
   }
-  if (merged.runs.empty()) {
-    merged.error = "the census files hold no seeds";
+  if (merged.empty()) {
+    return core::failure("the census files hold no seeds");
   }
   return merged;
 }
 
 Merged merge_files(const std::vector<std::string>& names) {
   std::vector<Figures> runs;
-  std::string text;
   for (const std::string& name : names) {
-    if (std::string error = read_text(name, text); !error.empty()) {
-      return {{}, std::move(error)};
+    const core::Result<std::string> text = read_text(name);
+    if (!text) {
+      return core::failure(text.error());
     }
-    ReadRuns read = read_census_json(text, name);
+    ReadRuns read = read_census_json(*text, name);
     if (!read.error.empty()) {
-      return {{}, std::move(read.error)};
+      return core::failure(std::move(read.error));
     }
     runs.insert(runs.end(), read.runs.begin(), read.runs.end());
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "census/census_figures.h"
+#include "core/result.h"
 
 namespace zidaza::census {
 
@@ -15,10 +16,7 @@ inline constexpr std::size_t kLargestCensusFile = 16U << 20;
 
 // What a merge gave: one Figures per setting found, "off" first, or else
 // the message that says what is wrong.
-struct Merged {
-  std::vector<Figures> runs;
-  std::string error;
-};
+using Merged = core::Result<std::vector<Figures>>;
 
 // Adds up `runs`, read from census files. The runs of one setting must
 // cover ranges that meet, with neither gap nor overlap. The sum is partial

@@ -43,9 +43,9 @@ enum class Use {
 
 // Reads the values that follow an option (`rest`, which may be longer than
 // the option needs) into `options`; sets `used` to the number it took.
-// Returns the message of a fault, else "".
-using ReadValues = std::string (*)(std::span<const char* const> rest, Options& options,
-                                   std::size_t& used);
+// Fails with the message of a fault.
+using ReadValues = core::Status (*)(std::span<const char* const> rest, Options& options,
+                                    std::size_t& used);
 
 struct OptionRule {
   std::string_view name;
@@ -53,31 +53,32 @@ struct OptionRule {
   ReadValues read;
 };
 
-std::string read_range(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_range(std::span<const char* const> rest, Options& options, std::size_t& used) {
   if (!rest.empty() && std::string_view(rest[0]) == "all") {
     options.request.first = 1;
     options.request.last = static_cast<std::uint32_t>(kLastSeed);
     used = 1;
   } else {
     if (rest.size() < 2) {
-      return "--range needs two seeds, FIRST and LAST, or all";
+      return core::failure("--range needs two seeds, FIRST and LAST, or all");
     }
     const auto first = read_decimal(rest[0], 1, kLastSeed);
     const auto last = read_decimal(rest[1], 1, kLastSeed);
     if (!first || !last || *first > *last) {
-      return std::string("--range ") + rest[0] + " " + rest[1] +
-             ": the seeds must be whole numbers from 1 to 4294967295, the first not above the "
-             "last";
+      return core::failure(
+          std::string("--range ") + rest[0] + " " + rest[1] +
+          ": the seeds must be whole numbers from 1 to 4294967295, the first not above the "
+          "last");
     }
     options.request.first = static_cast<std::uint32_t>(*first);
     options.request.last = static_cast<std::uint32_t>(*last);
     used = 2;
   }
   options.action = Action::census;
-  return "";
+  return {};
 }
 
-std::string read_upgrades(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_upgrades(std::span<const char* const> rest, Options& options, std::size_t& used) {
   const std::string_view value = rest.empty() ? "" : rest[0];
   if (value == "off") {
     options.request.settings = {MoreUpgrades::off};
@@ -86,104 +87,104 @@ std::string read_upgrades(std::span<const char* const> rest, Options& options, s
   } else if (value == "both") {
     options.request.settings = {MoreUpgrades::off, MoreUpgrades::on};
   } else {
-    return "--upgrades needs off, on or both";
+    return core::failure("--upgrades needs off, on or both");
   }
   used = 1;
-  return "";
+  return {};
 }
 
-std::string read_threads(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_threads(std::span<const char* const> rest, Options& options, std::size_t& used) {
   const auto threads = rest.empty() ? std::nullopt : read_decimal(rest[0], 1, kMostThreads);
   if (!threads) {
-    return "--threads needs a number of threads from 1 to 4096";
+    return core::failure("--threads needs a number of threads from 1 to 4096");
   }
   options.request.threads = static_cast<unsigned>(*threads);
   used = 1;
-  return "";
+  return {};
 }
 
-std::string read_file_name(std::string_view option, std::span<const char* const> rest,
-                           std::string& name, std::size_t& used) {
+core::Status read_file_name(std::string_view option, std::span<const char* const> rest,
+                            std::string& name, std::size_t& used) {
   if (rest.empty() || rest[0][0] == '\0') {
-    return std::string(option) + " needs a file name";
+    return core::failure(std::string(option) + " needs a file name");
   }
   name = rest[0];
   used = 1;
-  return "";
+  return {};
 }
 
-std::string read_json(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_json(std::span<const char* const> rest, Options& options, std::size_t& used) {
   return read_file_name("--json", rest, options.json, used);
 }
 
-std::string read_svg(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_svg(std::span<const char* const> rest, Options& options, std::size_t& used) {
   return read_file_name("--svg", rest, options.svg, used);
 }
 
-std::string read_merge(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_merge(std::span<const char* const> rest, Options& options, std::size_t& used) {
   // Every word up to the next option is a file.
   for (used = 0; used < rest.size() && !std::string_view(rest[used]).starts_with("--"); ++used) {
     options.merge.emplace_back(rest[used]);
   }
   if (options.merge.empty()) {
-    return "--merge needs census files, written with --json";
+    return core::failure("--merge needs census files, written with --json");
   }
   options.action = Action::merge;
-  return "";
+  return {};
 }
 
-std::string read_help(std::span<const char* const> /*rest*/, Options& options, std::size_t& used) {
+core::Status read_help(std::span<const char* const> /*rest*/, Options& options, std::size_t& used) {
   options.action = Action::help;
   used = 0;
-  return "";
+  return {};
 }
 
-std::string read_version(std::span<const char* const> /*rest*/, Options& options,
-                         std::size_t& used) {
+core::Status read_version(std::span<const char* const> /*rest*/, Options& options,
+                          std::size_t& used) {
   options.action = Action::version;
   used = 0;
-  return "";
+  return {};
 }
 
-std::string read_where(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_where(std::span<const char* const> rest, Options& options, std::size_t& used) {
   if (rest.empty()) {
-    return "--where needs a filter, such as spheres=5,7@g3";
+    return core::failure("--where needs a filter, such as spheres=5,7@g3");
   }
   const std::string text = rest[0];
   core::FilterReading reading = core::read_filter(text);
-  if (!reading.filter) {
-    return "--where: " + core::filter_error_message(text, reading.error);
+  if (!reading) {
+    return core::failure("--where: " + core::filter_error_message(text, reading.error()));
   }
-  options.where.filter = std::move(reading.filter);
+  options.where.filter = std::move(*reading);
   used = 1;
-  return "";
+  return {};
 }
 
-std::string read_list(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_list(std::span<const char* const> rest, Options& options, std::size_t& used) {
   const auto list = rest.empty() ? std::nullopt : read_decimal(rest[0], 1, kMostListed);
   if (!list) {
-    return "--list needs a number of seeds from 1 to " + with_commas(kMostListed);
+    return core::failure("--list needs a number of seeds from 1 to " + with_commas(kMostListed));
   }
   options.where.list = *list;
   used = 1;
-  return "";
+  return {};
 }
 
-std::string read_from(std::span<const char* const> rest, Options& options, std::size_t& used) {
+core::Status read_from(std::span<const char* const> rest, Options& options, std::size_t& used) {
   const auto from = rest.empty() ? std::nullopt : read_decimal(rest[0], 1, kLastSeed);
   if (!from) {
-    return "--from needs a seed from 1 to 4294967295";
+    return core::failure("--from needs a seed from 1 to 4294967295");
   }
   options.where.from = static_cast<std::uint32_t>(*from);
   used = 1;
-  return "";
+  return {};
 }
 
-std::string read_random(std::span<const char* const> /*rest*/, Options& options,
-                        std::size_t& used) {
+core::Status read_random(std::span<const char* const> /*rest*/, Options& options,
+                         std::size_t& used) {
   options.where.random = true;
   used = 0;
-  return "";
+  return {};
 }
 
 constexpr std::array kRules{
@@ -206,8 +207,7 @@ constexpr std::array kRules{
 }  // namespace
 
 ReadOptions read_options(std::span<const char* const> args) {
-  ReadOptions read;
-  Options& options = read.options;
+  Options options;
   std::array<bool, kRules.size()> given{};
   const OptionRule* census_only = nullptr;
   bool asked = false;
@@ -218,19 +218,16 @@ ReadOptions read_options(std::span<const char* const> args) {
       ++r;
     }
     if (r == kRules.size()) {
-      read.error = "unknown argument " + std::string(word);
-      return read;
+      return core::failure("unknown argument " + std::string(word));
     }
     if (given[r]) {
-      read.error = std::string(word) + " is given twice";
-      return read;
+      return core::failure(std::string(word) + " is given twice");
     }
     given[r] = true;
     const Action before = options.action;
     std::size_t used = 0;
-    read.error = kRules[r].read(args.subspan(i + 1), options, used);
-    if (!read.error.empty()) {
-      return read;
+    if (core::Status status = kRules[r].read(args.subspan(i + 1), options, used); !status) {
+      return core::failure(status.error());
     }
     // --help and --version win over whatever else the line asks for.
     if (before == Action::help || before == Action::version) {
@@ -243,11 +240,11 @@ ReadOptions read_options(std::span<const char* const> args) {
     i += 1 + used;
   }
   if (census_only != nullptr && !options.merge.empty() && !asked) {
-    read.error = std::string(census_only->name) +
-                 " cannot go with --merge, which takes the ranges, settings and figures of its "
-                 "files";
+    return core::failure(std::string(census_only->name) +
+                         " cannot go with --merge, which takes the ranges, settings and figures "
+                         "of its files");
   }
-  return read;
+  return options;
 }
 
 }  // namespace zidaza::census

@@ -9,6 +9,7 @@
 
 #include "census/census_run.h"
 #include "census/census_where.h"
+#include "core/result.h"
 
 namespace zidaza::census {
 
@@ -39,10 +40,7 @@ struct Options {
 
 // What reading the command line gave: the options, or the message that
 // says what is wrong with it.
-struct ReadOptions {
-  Options options;
-  std::string error;
-};
+using ReadOptions = core::Result<Options>;
 
 // Reads `args`, the program's name first. An option given twice, an option
 // that --merge would ignore, a value that is not one of the option's and an

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "files/platform.h"
+#include "files/replacing_file.h"
 
 namespace zidaza::census {
 namespace {
@@ -20,28 +21,6 @@ struct Place {
   fs::path path;
 };
 
-// As many links as the kernel follows in one path before it gives up.
-constexpr int kMostLinks = 40;
-
-// Where `name` leads once every link at its end is followed (a dangling
-// link leads to where its target would be made).
-fs::path final_target(const fs::path& name) {
-  fs::path path = name;
-  for (int links = 0; links < kMostLinks; ++links) {
-    const std::optional<files::FileStatus> status =
-        files::file_status(path, files::Links::no_follow);
-    if (!status || status->kind != files::FileKind::link) {
-      break;
-    }
-    const std::optional<fs::path> target = files::read_link(path);
-    if (!target) {
-      break;
-    }
-    path = target->is_absolute() ? *target : path.parent_path() / *target;
-  }
-  return path;
-}
-
 Place place_of(const std::string& name) {
   Place place;
   const std::optional<files::FileStatus> status = files::file_status(name, files::Links::follow);
@@ -49,7 +28,9 @@ Place place_of(const std::string& name) {
     place.id = status->id;
   }
   std::error_code error;
-  place.path = fs::weakly_canonical(fs::absolute(final_target(name), error), error);
+  // A name whose links cannot be followed is compared as it is written.
+  const fs::path target = files::final_target(name).value_or(fs::path(name));
+  place.path = fs::weakly_canonical(fs::absolute(target, error), error);
   if (error) {
     place.path = name;
   }
@@ -63,18 +44,18 @@ bool same_file(const Place& a, const Place& b) {
   return a.path == b.path;
 }
 
-std::string check_input(const std::string& name) {
+core::Status check_input(const std::string& name) {
   const std::optional<files::FileStatus> status = files::file_status(name, files::Links::follow);
   if (!status) {
-    return "cannot read " + name + ": " + std::strerror(errno);
+    return core::failure("cannot read " + name + ": " + std::strerror(errno));
   }
   switch (status->kind) {
     case files::FileKind::regular:
-      return "";
+      return {};
     case files::FileKind::missing:
-      return "cannot read " + name + ": " + std::strerror(ENOENT);
+      return core::failure("cannot read " + name + ": " + std::strerror(ENOENT));
     case files::FileKind::directory:
-      return "cannot read " + name + ": it is a directory";
+      return core::failure("cannot read " + name + ": it is a directory");
     case files::FileKind::link:
     case files::FileKind::fifo:
     case files::FileKind::block_device:
@@ -82,15 +63,15 @@ std::string check_input(const std::string& name) {
       break;
   }
   // A FIFO would wait for a writer, a device could be endless.
-  return "cannot read " + name + ": not a regular file (a device, FIFO or socket)";
+  return core::failure("cannot read " + name + ": not a regular file (a device, FIFO or socket)");
 }
 
 }  // namespace
 
-std::string check_paths(const Options& options) {
+core::Status check_paths(const Options& options) {
   for (const std::string& name : options.merge) {
-    if (std::string error = check_input(name); !error.empty()) {
-      return error;
+    if (core::Status status = check_input(name); !status) {
+      return status;
     }
   }
   struct Output {
@@ -110,21 +91,23 @@ std::string check_paths(const Options& options) {
     const std::optional<files::FileStatus> status =
         files::file_status(output.name, files::Links::follow);
     if (status && status->kind == files::FileKind::directory) {
-      return "cannot write " + output.name + ": it is a directory; nothing was written";
+      return core::failure("cannot write " + output.name +
+                           ": it is a directory; nothing was written");
     }
     const Place place = place_of(output.name);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       if (same_file(place, inputs[i])) {
-        return std::string(output.option) + " " + output.name + " is also the input " +
-               options.merge[i] + " of --merge; name another file for the figures";
+        return core::failure(std::string(output.option) + " " + output.name +
+                             " is also the input " + options.merge[i] +
+                             " of --merge; name another file for the figures");
       }
     }
     if (json && same_file(place, *json)) {
-      return "--json and --svg both name " + output.name + "; name two files";
+      return core::failure("--json and --svg both name " + output.name + "; name two files");
     }
     json = place;
   }
-  return "";
+  return {};
 }
 
 }  // namespace zidaza::census

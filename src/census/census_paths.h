@@ -6,14 +6,15 @@
 #include <string>
 
 #include "census/census_options.h"
+#include "core/result.h"
 
 namespace zidaza::census {
 
 // Checks that every file of --merge is a regular file that exists, that
 // --json and --svg do not name a directory, and that no output is also an
-// input or the other output (also through links). Returns the message of
-// the first fault, else "".
-std::string check_paths(const Options& options);
+// input or the other output (also through links). Fails with the message
+// of the first fault.
+core::Status check_paths(const Options& options);
 
 }  // namespace zidaza::census
 

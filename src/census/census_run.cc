@@ -51,8 +51,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
 
   const unsigned threads = census_threads(request.threads);
   std::vector<std::vector<Figures>> per_thread(threads, std::vector<Figures>(settings));
-  CensusResult result;
-  result.error = run_workers(
+  const std::string error = run_workers(
       threads,
       [&](unsigned t) {
         for (std::size_t s = 0; s < settings; ++s) {
@@ -80,14 +79,14 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
         }
       },
       progress.stop, tick);
-  if (!result.error.empty()) {
-    return result;
+  if (!error.empty()) {
+    return core::failure(error);
   }
 
   const std::uint64_t taken = std::min(next_item.load(), items);
-  result.runs.resize(settings);
+  std::vector<Figures> runs(settings);
   for (std::size_t s = 0; s < settings; ++s) {
-    Figures& figures = result.runs[s];
+    Figures& figures = runs[s];
     figures.first = request.first;
     figures.upgrades = request.settings[s];
     figures.filter = where_text(request.where);
@@ -103,7 +102,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
     figures.last = static_cast<std::uint32_t>(done_last);
     figures.partial = done_last < request.last;
   }
-  return result;
+  return runs;
 }
 
 }  // namespace zidaza::census

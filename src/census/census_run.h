@@ -12,6 +12,7 @@
 
 #include "bulk/bulk_placement.h"
 #include "census/census_figures.h"
+#include "core/result.h"
 #include "core/seed_filter.h"
 
 namespace zidaza::census {
@@ -42,10 +43,7 @@ struct CensusProgress {
 // What a census gave: one Figures per setting, in the request's order; or,
 // when a thread could not be started, the message that says so (the threads
 // that had started were stopped, and `runs` is empty).
-struct CensusResult {
-  std::vector<Figures> runs;
-  std::string error;
-};
+using CensusResult = core::Result<std::vector<Figures>>;
 
 // The threads that a run of `requested` threads uses: `requested`, or one
 // per core the machine has (at least one) when it is 0.

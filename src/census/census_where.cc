@@ -48,6 +48,75 @@ struct Stretch {
   std::uint64_t last = 0;
 };
 
+// Scans the chunks of one `round` on a thread each and adds what they found
+// to `result` in scan order. Returns whether the scan goes on: not when a
+// stop came (result.interrupted) or the list is whole. Fails with why a
+// thread could not start.
+core::Result<bool> scan_round(const ListRequest& request, const std::vector<Stretch>& round,
+                              unsigned threads, const std::function<bool()>& stop,
+                              ListResult& result) {
+  // The seeds a thread places between two looks at the stop flag: all the
+  // threads together hold some 2^18 seeds between looks, so that a stop
+  // takes a fraction of a second however many threads there are.
+  const std::uint64_t piece_seeds = std::clamp<std::uint64_t>((1U << 18) / threads, 128, 4096);
+  std::vector<std::vector<ListedSeed>> found(round.size());
+  // Each chunk goes in pieces, between which its thread looks at the stop
+  // flag.
+  std::vector<char> whole(round.size(), 0);
+  std::vector<std::string_view> ran(round.size());
+  std::atomic<bool> stopped{false};
+  const std::string error = run_workers(
+      static_cast<unsigned>(round.size()),
+      [&](unsigned t) {
+        ListSink sink(request.filter, found[t]);
+        for (std::uint64_t piece = round[t].first; piece <= round[t].last; piece += piece_seeds) {
+          if (stopped.load(std::memory_order_relaxed)) {
+            return;
+          }
+          const std::uint64_t end = std::min(piece + piece_seeds - 1, round[t].last);
+          ran[t] =
+              bulk::place_seeds(static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(end),
+                                request.upgrades, sink, request.unit)
+                  .name;
+        }
+        // The bulk engine hands seeds over in no particular order.
+        std::sort(found[t].begin(), found[t].end(),
+                  [](const ListedSeed& a, const ListedSeed& b) { return a.seed < b.seed; });
+        whole[t] = 1;
+      },
+      stopped,
+      [&] {
+        if (stop()) {
+          stopped = true;
+        }
+      },
+      std::chrono::milliseconds(10));
+  if (!error.empty()) {
+    return core::failure(error);
+  }
+  for (std::size_t t = 0; t < round.size(); ++t) {
+    if (result.form.empty()) {
+      result.form = ran[t];
+    }
+    if (whole[t] == 0) {
+      // Stopped in this chunk: what was found counts up to the chunk before
+      // it, which the scan order leaves whole.
+      result.interrupted = true;
+      return false;
+    }
+    for (const ListedSeed& seed : found[t]) {
+      result.found.push_back(seed);
+      if (result.found.size() == request.wanted) {
+        // Counted up to the seed that made the list whole.
+        result.scanned += seed.seed - round[t].first + 1;
+        return false;
+      }
+    }
+    result.scanned += round[t].last - round[t].first + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* const kWhereUsage =
@@ -61,26 +130,27 @@ const char* const kWhereUsage =
     "for not. --list N prints the first N seeds of the range that pass, from the\n"
     "first seed, from SEED, or from a random seed, wrapping around to the start.\n";
 
-std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
-                           bool merge, bool files) {
+core::Status where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
+                            bool merge, bool files) {
   if ((options.from || options.random) && options.list == 0) {
-    return "--from and --random choose where --list starts, and go only with it";
+    return core::failure("--from and --random choose where --list starts, and go only with it");
   }
   if (options.from && options.random) {
-    return "choose one of --from and --random";
+    return core::failure("choose one of --from and --random");
   }
   if (options.from && (*options.from < first || *options.from > last)) {
-    return "--from " + std::to_string(*options.from) + " lies outside the range " +
-           std::to_string(first) + " to " + std::to_string(last);
+    return core::failure("--from " + std::to_string(*options.from) + " lies outside the range " +
+                         std::to_string(first) + " to " + std::to_string(last));
   }
   if (merge && (options.filter || options.list != 0)) {
-    return "--where and --list scan seeds and cannot go with --merge, whose files say their own "
-           "filter";
+    return core::failure(
+        "--where and --list scan seeds and cannot go with --merge, whose files say their own "
+        "filter");
   }
   if (files && options.list != 0) {
-    return "--list prints its seeds and writes no --json or --svg file";
+    return core::failure("--list prints its seeds and writes no --json or --svg file");
   }
-  return "";
+  return {};
 }
 
 std::string where_text(const std::optional<core::SeedFilter>& filter) {
@@ -91,17 +161,18 @@ bool counts(const std::optional<core::SeedFilter>& filter, const bulk::PlacedSee
   return !filter || core::filter_passes(*filter, placed.placement, placed.attempts);
 }
 
-std::string filter_mismatch(const std::vector<Figures>& runs) {
+core::Status filter_mismatch(const std::vector<Figures>& runs) {
   for (const Figures& run : runs) {
     if (run.filter != runs.front().filter) {
       const auto name = [](const std::string& filter) {
         return filter.empty() ? std::string("of every seed") : "where " + filter;
       };
-      return "the census files count different seeds: a run " + name(runs.front().filter) +
-             " and a run " + name(run.filter) + "; only runs of the same filter add up";
+      return core::failure("the census files count different seeds: a run " +
+                           name(runs.front().filter) + " and a run " + name(run.filter) +
+                           "; only runs of the same filter add up");
     }
   }
-  return "";
+  return {};
 }
 
 std::string where_svg_text(const Figures& figures) {
@@ -147,27 +218,21 @@ std::uint32_t list_start(const WhereOptions& options, std::uint32_t first, std::
   return first;
 }
 
-ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t start,
-                      engine::MoreUpgrades upgrades, const std::optional<core::SeedFilter>& filter,
-                      std::uint64_t wanted, unsigned threads, bulk::VectorUnit unit,
-                      const std::function<bool()>& stop,
-                      const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+core::Result<ListResult> list_seeds(
+    const ListRequest& request, const std::function<bool()>& stop,
+    const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   ListResult result;
-  result.upgrades = upgrades;
-  result.start = start;
-  std::vector<Stretch> stretches = {{start, last}};
-  if (start > first) {
-    stretches.push_back({first, std::uint64_t{start} - 1});
+  result.upgrades = request.upgrades;
+  result.start = request.start;
+  std::vector<Stretch> stretches = {{request.start, request.last}};
+  if (request.start > request.first) {
+    stretches.push_back({request.first, std::uint64_t{request.start} - 1});
   }
-  threads = std::max(1U, threads);
+  const unsigned threads = std::max(1U, request.threads);
   // Rounds start small, so that a common property is found at once, and
   // grow, so that a rare one keeps every thread busy.
   std::uint64_t chunk = 1024;
   constexpr std::uint64_t kLargestChunk = 1U << 16;
-  // The seeds a thread places between two looks at the stop flag: all the
-  // threads together hold some 2^18 seeds between looks, so that a stop
-  // takes a fraction of a second however many threads there are.
-  const std::uint64_t piece_seeds = std::clamp<std::uint64_t>((1U << 18) / threads, 128, 4096);
   for (const Stretch& stretch : stretches) {
     std::uint64_t next = stretch.first;
     while (next <= stretch.last) {
@@ -182,60 +247,12 @@ ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t sta
         round.push_back({next, end});
         next = end + 1;
       }
-      std::vector<std::vector<ListedSeed>> found(round.size());
-      // Each chunk goes in pieces, between which its thread looks at the
-      // stop flag.
-      std::vector<char> whole(round.size(), 0);
-      std::vector<std::string_view> ran(round.size());
-      std::atomic<bool> stopped{false};
-      result.error = run_workers(
-          static_cast<unsigned>(round.size()),
-          [&](unsigned t) {
-            ListSink sink(filter, found[t]);
-            for (std::uint64_t piece = round[t].first; piece <= round[t].last;
-                 piece += piece_seeds) {
-              if (stopped.load(std::memory_order_relaxed)) {
-                return;
-              }
-              const std::uint64_t end = std::min(piece + piece_seeds - 1, round[t].last);
-              ran[t] = bulk::place_seeds(static_cast<std::uint32_t>(piece),
-                                         static_cast<std::uint32_t>(end), upgrades, sink, unit)
-                           .name;
-            }
-            // The bulk engine hands seeds over in no particular order.
-            std::sort(found[t].begin(), found[t].end(),
-                      [](const ListedSeed& a, const ListedSeed& b) { return a.seed < b.seed; });
-            whole[t] = 1;
-          },
-          stopped,
-          [&] {
-            if (stop()) {
-              stopped = true;
-            }
-          },
-          std::chrono::milliseconds(10));
-      if (!result.error.empty()) {
-        return result;
+      const core::Result<bool> goes_on = scan_round(request, round, threads, stop, result);
+      if (!goes_on) {
+        return core::failure(goes_on.error());
       }
-      for (std::size_t t = 0; t < round.size(); ++t) {
-        if (result.form.empty()) {
-          result.form = ran[t];
-        }
-        if (whole[t] == 0) {
-          // Stopped in this chunk: what was found counts up to the chunk
-          // before it, which the scan order leaves whole.
-          result.interrupted = true;
-          return result;
-        }
-        for (const ListedSeed& seed : found[t]) {
-          result.found.push_back(seed);
-          if (result.found.size() == wanted) {
-            // Counted up to the seed that made the list whole.
-            result.scanned += seed.seed - round[t].first + 1;
-            return result;
-          }
-        }
-        result.scanned += round[t].last - round[t].first + 1;
+      if (!*goes_on) {
+        return result;
       }
       progress(result.scanned, result.found.size());
       chunk = std::min(chunk * 2, kLargestChunk);
@@ -292,9 +309,9 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
   // assignment of a string's text.
   const char* separator = "";
   for (const engine::MoreUpgrades upgrades : settings) {
-    const ListResult result =
-        list_seeds(first, last, start, upgrades, options.filter, options.list, threads, unit, stop,
-                   [show](std::uint64_t scanned, std::uint64_t found) {
+    const core::Result<ListResult> listed =
+        list_seeds({first, last, start, upgrades, options.filter, options.list, threads, unit},
+                   stop, [show](std::uint64_t scanned, std::uint64_t found) {
                      if (show) {
                        std::fprintf(stderr, "\r%s seeds looked at, %s found   ",
                                     with_commas(scanned).c_str(), with_commas(found).c_str());
@@ -303,11 +320,12 @@ core::ExitStatus list_matching_seeds(std::uint32_t first, std::uint32_t last,
     if (show) {
       std::fprintf(stderr, "\r\033[K");
     }
-    if (!result.error.empty()) {
-      std::fprintf(stderr, "zidaza-census: %s; %s\n", result.error.c_str(),
+    if (!listed) {
+      std::fprintf(stderr, "zidaza-census: %s; %s\n", listed.error().c_str(),
                    *separator == '\0' ? "nothing was written" : "the list stops here");
       return core::ExitStatus::failure;
     }
+    const ListResult& result = *listed;
     std::string text = separator;
     text += list_text(result, first, last, options);
     if (!files::write_standard_output(text)) {

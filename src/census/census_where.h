@@ -15,6 +15,7 @@
 #include "bulk/bulk_placement.h"
 #include "census/census_figures.h"
 #include "core/exit_status.h"
+#include "core/result.h"
 #include "core/seed_filter.h"
 #include "engine/placement.h"
 
@@ -32,10 +33,10 @@ struct WhereOptions {
   bool random = false;
 };
 
-// Why the options cannot go together with a census of `first` to `last`
-// (or a merge, or files), or "".
-std::string where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
-                           bool merge, bool files);
+// Fails with why the options cannot go together with a census of `first`
+// to `last` (or a merge, or files).
+core::Status where_conflict(const WhereOptions& options, std::uint32_t first, std::uint32_t last,
+                            bool merge, bool files);
 
 // The usage lines of these options.
 extern const char* const kWhereUsage;
@@ -48,9 +49,9 @@ std::string where_text(const std::optional<core::SeedFilter>& filter);
 // none).
 bool counts(const std::optional<core::SeedFilter>& filter, const bulk::PlacedSeed& placed);
 
-// Why census runs read from files cannot be merged because their filters
-// differ, or "".
-std::string filter_mismatch(const std::vector<Figures>& runs);
+// Fails with why census runs read from files cannot be merged because their
+// filters differ.
+core::Status filter_mismatch(const std::vector<Figures>& runs);
 
 // The line that a census summary gives under a run of a filter: "  where
 // spheres=5: 1,234 of the 1,000,000 seeds of the range pass (0.123 in
@@ -84,22 +85,34 @@ struct ListResult {
   // The form of the bulk engine whose kernel placed the seeds, as the
   // kernel names itself; "" when none was placed.
   std::string form;
-  // Why a thread of the scan could not start (see run_workers), or "";
-  // then nothing else of the result counts.
-  std::string error;
 };
 
-// A list scan over `first` to `last` for `upgrades`: the first `wanted`
-// seeds that pass `filter`, starting at `start` (within the range) and
-// wrapping around, on `threads` threads with the form `unit` of the bulk
-// engine; stops early once `wanted` are found, or when `stop()` says so
+// What a list scan is asked for.
+struct ListRequest {
+  // The range, both ends included.
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  // The seed the scan starts at, within the range; it wraps around to
+  // `first` after `last`.
+  std::uint32_t start = 0;
+  engine::MoreUpgrades upgrades = engine::MoreUpgrades::off;
+  // The filter the seeds must pass; none: every seed does.
+  std::optional<core::SeedFilter> filter;
+  // How many seeds to find.
+  std::uint64_t wanted = 0;
+  unsigned threads = 1;
+  // The form of the bulk engine that places the seeds.
+  bulk::VectorUnit unit = bulk::VectorUnit::portable;
+};
+
+// A list scan: the first `request.wanted` seeds that pass its filter, in
+// scan order; stops early once they are found, or when `stop()` says so
 // (asked on the calling thread every few milliseconds). `progress(scanned,
-// found)` is told between rounds.
-ListResult list_seeds(std::uint32_t first, std::uint32_t last, std::uint32_t start,
-                      engine::MoreUpgrades upgrades, const std::optional<core::SeedFilter>& filter,
-                      std::uint64_t wanted, unsigned threads, bulk::VectorUnit unit,
-                      const std::function<bool()>& stop,
-                      const std::function<void(std::uint64_t, std::uint64_t)>& progress);
+// found)` is told between rounds. Fails with why a thread of the scan
+// could not start (see run_workers).
+core::Result<ListResult> list_seeds(
+    const ListRequest& request, const std::function<bool()>& stop,
+    const std::function<void(std::uint64_t, std::uint64_t)>& progress);
 
 // The seed a list starts at: --from, a random seed of the range with
 // --random, else `first`.

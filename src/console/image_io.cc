@@ -134,7 +134,7 @@ std::optional<Image> read_image() {
   }
   const core::ImageSize kind = core::classify_image_size(measured);
   const std::string refusal =
-      core::image_size_refusal(measured, kInputName, core::FrontEnd::console) + "\n";
+      core::image_size_refusal(measured, kInputName, core::Phrasing::sentence) + "\n";
   if (kind == core::ImageSize::too_large) {
     return refuse_image(refusal);
   }

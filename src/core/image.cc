@@ -2,7 +2,7 @@
 
 namespace zidaza::core {
 
-std::string image_size_refusal(std::int64_t size, std::string_view name, FrontEnd front_end) {
+std::string image_size_refusal(std::int64_t size, std::string_view name, Phrasing phrasing) {
   const ImageSize kind = classify_image_size(size);
   if (is_accepted(kind)) {
     return "";
@@ -11,7 +11,7 @@ std::string image_size_refusal(std::int64_t size, std::string_view name, FrontEn
   const std::string bytes = std::to_string(size);
   const std::string expected = std::to_string(EXPECTED_IMAGE_SIZE);
   const std::string most_refused = std::to_string(SMALLEST_IMAGE_SIZE - 1);
-  if (front_end == FrontEnd::spoiler) {
+  if (phrasing == Phrasing::clause) {
     if (kind == ImageSize::too_large) {
       return file + " has " + bytes +
              " bytes or more, far too large to be the expected cartridge image of " + expected +

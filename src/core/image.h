@@ -65,20 +65,20 @@ constexpr bool is_accepted(ImageSize kind) {
   return kind == ImageSize::expected || kind == ImageSize::unexpected;
 }
 
-// Who tells the user of a refused size: each words it for its own readers.
-enum class FrontEnd {
-  // zidaza: the file by its name, ending in "Nothing written."
-  console,
-  // zidaza-spoiler: the file by its name, in a clause of its message.
-  spoiler,
-  // The page: the file as "This file", ending in "Nothing written."
-  page,
+// How a refused size is worded: as a message of its own or as a part of
+// another.
+enum class Phrasing {
+  // A whole sentence ending in "Nothing written." (zidaza, the page).
+  sentence,
+  // A clause with no final stop, for a message that goes on around it
+  // (zidaza-spoiler).
+  clause,
 };
 
 // Returns why an image of `size` bytes (never negative) named `name` is
-// refused, worded for `front_end` with no line break, or "" when its size
-// is accepted.
-std::string image_size_refusal(std::int64_t size, std::string_view name, FrontEnd front_end);
+// refused, phrased as `phrasing` says with no line break, or "" when its
+// size is accepted.
+std::string image_size_refusal(std::int64_t size, std::string_view name, Phrasing phrasing);
 
 // Stores each location's item code from `placement` into `image` at the
 // location's offset, and changes nothing else. `image` must hold at least

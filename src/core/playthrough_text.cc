@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "engine/playthrough.h"
@@ -15,11 +16,15 @@ std::string location_count(int count) {
 
 }  // namespace
 
-std::vector<KeyItemFind> key_item_finds(
+PlaythroughSummary playthrough_summary(
     std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
   const engine::Playthrough spheres = engine::playthrough(placement);
-  std::vector<KeyItemFind> finds;
+  PlaythroughSummary summary;
   for (std::int32_t s = 0; s < spheres.num_spheres; ++s) {
+    SphereSummary sphere{s, 0, {}};
+    for (const std::int8_t reached : spheres.sphere) {
+      sphere.locations += reached == s ? 1 : 0;
+    }
     const engine::KeyMask new_keys = spheres.new_keys[static_cast<std::size_t>(s)];
     for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
       if ((new_keys >> k & 1U) == 0) {
@@ -31,58 +36,65 @@ std::vector<KeyItemFind> key_item_finds(
           find.locations.push_back(static_cast<int>(loc));
         }
       }
-      finds.push_back(std::move(find));
+      sphere.finds.push_back(std::move(find));
     }
+    summary.spheres.push_back(std::move(sphere));
+  }
+  summary.complete = spheres.collected == engine::ALL_KEYS;
+  for (const std::int8_t reached : spheres.sphere) {
+    summary.never_reached += reached == engine::NEVER_REACHED ? 1 : 0;
+  }
+  for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
+    if ((spheres.collected >> k & 1U) == 0) {
+      summary.missing_key_items.push_back(engine::key_items[k]);
+    }
+  }
+  return summary;
+}
+
+std::vector<KeyItemFind> key_item_finds(
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  std::vector<KeyItemFind> finds;
+  for (SphereSummary& sphere : playthrough_summary(placement).spheres) {
+    std::move(sphere.finds.begin(), sphere.finds.end(), std::back_inserter(finds));
   }
   return finds;
 }
 
-std::vector<std::string> playthrough_lines(
-    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
-  const engine::Playthrough spheres = engine::playthrough(placement);
-  const std::vector<KeyItemFind> finds = key_item_finds(placement);
+std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary) {
   std::vector<std::string> lines;
-  for (std::int32_t s = 0; s < spheres.num_spheres; ++s) {
-    int in_sphere = 0;
-    for (const std::int8_t sphere : spheres.sphere) {
-      in_sphere += sphere == s ? 1 : 0;
-    }
-    std::string line = "Sphere " + std::to_string(s) + " (" + location_count(in_sphere) + "): ";
-    bool first_key = true;
-    for (const KeyItemFind& find : finds) {
-      if (find.sphere != s) {
-        continue;
-      }
-      line += first_key ? "" : "; ";
-      first_key = false;
+  for (const SphereSummary& sphere : summary.spheres) {
+    std::string line =
+        "Sphere " + std::to_string(sphere.sphere) + " (" + location_count(sphere.locations) + "): ";
+    for (std::size_t f = 0; f < sphere.finds.size(); ++f) {
+      const KeyItemFind& find = sphere.finds[f];
+      line += f == 0 ? "" : "; ";
       line += std::to_string(find.item) + " at ";
       for (std::size_t i = 0; i < find.locations.size(); ++i) {
         line += i == 0 ? "" : ", ";
         line += std::to_string(find.locations[i]);
       }
     }
-    if (first_key) {
+    if (sphere.finds.empty()) {
       line += "no new key item";
     }
     lines.push_back(line);
   }
-  if (spheres.collected != engine::ALL_KEYS) {
-    int never = 0;
-    for (const std::int8_t sphere : spheres.sphere) {
-      never += sphere == engine::NEVER_REACHED ? 1 : 0;
-    }
+  if (!summary.complete) {
     std::string missing;
-    int missing_count = 0;
-    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-      if ((spheres.collected >> k & 1U) == 0) {
-        missing += (missing.empty() ? "" : ", ") + std::to_string(engine::key_items[k]);
-        ++missing_count;
-      }
+    for (const engine::ItemCode code : summary.missing_key_items) {
+      missing += (missing.empty() ? "" : ", ") + std::to_string(code);
     }
-    lines.push_back("Never reached (" + location_count(never) + "): key item" +
-                    (missing_count == 1 ? " " : "s ") + missing + " cannot be collected");
+    lines.push_back("Never reached (" + location_count(summary.never_reached) + "): key item" +
+                    (summary.missing_key_items.size() == 1 ? " " : "s ") + missing +
+                    " cannot be collected");
   }
   return lines;
+}
+
+std::vector<std::string> playthrough_lines(
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+  return playthrough_lines(playthrough_summary(placement));
 }
 
 }  // namespace zidaza::core

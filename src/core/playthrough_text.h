@@ -25,19 +25,47 @@ struct KeyItemFind {
   std::vector<int> locations;
 };
 
+// One sphere of the playthrough: how many locations it reaches, and the key
+// items it is the first to give, in key item order.
+struct SphereSummary {
+  std::int32_t sphere = 0;
+  int locations = 0;
+  std::vector<KeyItemFind> finds;
+};
+
+// The playthrough of a placement as every spoiler tells it, the text and
+// the JSON alike.
+struct PlaythroughSummary {
+  // In sphere order.
+  std::vector<SphereSummary> spheres;
+  // Every key item can be collected.
+  bool complete = true;
+  // How many locations no sphere reaches.
+  int never_reached = 0;
+  // The key items that can never be collected, in key item order.
+  std::vector<engine::ItemCode> missing_key_items;
+};
+
+// Returns the playthrough of `placement`.
+PlaythroughSummary playthrough_summary(
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
+
 // Returns the finds of `placement` in playthrough order: sphere by sphere,
 // and within a sphere in key item order. A key item that can never be
 // collected has no find.
 std::vector<KeyItemFind> key_item_finds(
     std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
 
-// Returns one line per sphere of `placement`, in sphere order:
+// Returns one line per sphere of the playthrough, in sphere order:
 // "Sphere 2 (16 locations): 1 at 19; 7 at 4, 13", naming in key item order
 // each key item that the sphere is the first to give, with every location of
 // that sphere that holds a copy of it, or "no new key item". When some key
 // item can never be collected, a last line says which and how many locations
 // are never reached: "Never reached (16 locations): key items 1, 7 cannot be
 // collected".
+std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary);
+
+// The lines of the playthrough of `placement`.
 std::vector<std::string> playthrough_lines(
     std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
 

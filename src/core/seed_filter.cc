@@ -37,6 +37,15 @@ std::string occurring_codes() {
   return codes;
 }
 
+// The key items' codes, for the message: "0, 1, 7, 9".
+std::string key_item_codes() {
+  std::string codes;
+  for (const engine::ItemCode code : engine::key_items) {
+    codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+  }
+  return codes;
+}
+
 bool is_key_item(std::uint32_t code) {
   return std::find(engine::key_items.begin(), engine::key_items.end(), code) !=
          engine::key_items.end();
@@ -97,9 +106,63 @@ int hex_digit(char c) {
   return -1;
 }
 
-// Reads one condition, already without the blanks around it; "" or why not.
-std::string read_condition(std::string_view word, Condition& condition) {
+// Reads the rest of a condition on an item, `rest` (C@L, C@gG or K:sS), into
+// `condition`, which holds its "!" already; or why not.
+core::Result<Condition> read_item_condition(std::string_view rest, Condition condition) {
+  const std::string_view digits = rest;
+  const std::optional<std::uint64_t> item = take_number(rest);
+  if (!item || (!rest.starts_with("@") && !rest.starts_with(":"))) {
+    return core::failure(std::string(kKinds));
+  }
+  if (*item > 0xFF || !code_occurs(static_cast<std::uint32_t>(*item))) {
+    // As written, for a number too large to keep.
+    std::string_view code = digits.substr(0, digits.size() - rest.size());
+    code.remove_prefix(std::min(code.find_first_not_of('0'), code.size() - 1));
+    return core::failure("no location ever holds item code " + std::string(code) +
+                         "; the codes are " + occurring_codes());
+  }
+  condition.item = static_cast<engine::ItemCode>(*item);
+  if (take(rest, ":")) {
+    condition.kind = ConditionKind::key_sphere;
+    const bool sphere_word = take(rest, "s");
+    const std::optional<std::uint64_t> sphere = take_number(rest);
+    if (!sphere_word || !sphere || !rest.empty() || *sphere >= engine::MAX_SPHERES) {
+      return core::failure("a key item's sphere is written :s and a number from 0 to " +
+                           std::to_string(engine::MAX_SPHERES - 1));
+    }
+    if (!is_key_item(static_cast<std::uint32_t>(*item))) {
+      return core::failure("item code " + std::to_string(*item) +
+                           " is no key item; the key items are " + key_item_codes());
+    }
+    condition.number = static_cast<std::uint32_t>(*sphere);
+    return condition;
+  }
+  take(rest, "@");
+  if (take(rest, "g")) {
+    condition.kind = ConditionKind::item_in_group;
+    const std::optional<std::uint64_t> group = take_number(rest);
+    if (!group || !rest.empty() || *group < 1 || *group > NUM_GROUPS) {
+      return core::failure("a group is written g and a number from 1 to " +
+                           std::to_string(NUM_GROUPS));
+    }
+    condition.number = static_cast<std::uint32_t>(*group);
+    return condition;
+  }
+  condition.kind = ConditionKind::item_at;
+  const std::optional<std::uint64_t> location = take_number(rest);
+  if (!location || !rest.empty() || *location >= engine::NUM_LOCATIONS) {
+    return core::failure("a location is a number from 0 to " +
+                         std::to_string(engine::NUM_LOCATIONS - 1) + ", or a group g1 to g" +
+                         std::to_string(NUM_GROUPS));
+  }
+  condition.number = static_cast<std::uint32_t>(*location);
+  return condition;
+}
+
+// Reads one condition, already without the blanks around it, or why not.
+core::Result<Condition> read_condition(std::string_view word) {
   std::string_view rest = word;
+  Condition condition;
   condition.negated = take(rest, "!");
   for (const auto& [name, kind, most] :
        {std::tuple{std::string_view("spheres"), ConditionKind::spheres,
@@ -113,71 +176,28 @@ std::string read_condition(std::string_view word, Condition& condition) {
     const std::optional<Comparison> comparison = take_comparison(rest);
     const std::optional<std::uint64_t> number = take_number(rest);
     if (!comparison || !number || !rest.empty()) {
-      return std::string(name) + " is followed by =, >= or <= and a whole number";
+      return core::failure(std::string(name) + " is followed by =, >= or <= and a whole number");
     }
     if (*number > most) {
-      return std::string(name) + " can be at most " + std::to_string(most);
+      return core::failure(std::string(name) + " can be at most " + std::to_string(most));
     }
     condition.comparison = *comparison;
     condition.number = static_cast<std::uint32_t>(*number);
-    return "";
+    return condition;
   }
   if (take(rest, "code")) {
     condition.kind = ConditionKind::check_code;
     if (!take(rest, "=") || rest.size() != 8 ||
         !std::all_of(rest.begin(), rest.end(), [](char c) { return hex_digit(c) >= 0; })) {
-      return "code is followed by = and the eight hexadecimal digits of a check code";
+      return core::failure(
+          "code is followed by = and the eight hexadecimal digits of a check code");
     }
     for (const char c : rest) {
       condition.number = condition.number << 4 | static_cast<std::uint32_t>(hex_digit(c));
     }
-    return "";
+    return condition;
   }
-  const std::string_view digits = rest;
-  const std::optional<std::uint64_t> item = take_number(rest);
-  if (!item || (!rest.starts_with("@") && !rest.starts_with(":"))) {
-    return std::string(kKinds);
-  }
-  if (*item > 0xFF || !code_occurs(static_cast<std::uint32_t>(*item))) {
-    // As written, for a number too large to keep.
-    std::string_view code = digits.substr(0, digits.size() - rest.size());
-    code.remove_prefix(std::min(code.find_first_not_of('0'), code.size() - 1));
-    return "no location ever holds item code " + std::string(code) + "; the codes are " +
-           occurring_codes();
-  }
-  condition.item = static_cast<engine::ItemCode>(*item);
-  if (take(rest, ":")) {
-    condition.kind = ConditionKind::key_sphere;
-    const bool sphere_word = take(rest, "s");
-    const std::optional<std::uint64_t> sphere = take_number(rest);
-    if (!sphere_word || !sphere || !rest.empty() || *sphere >= engine::MAX_SPHERES) {
-      return "a key item's sphere is written :s and a number from 0 to " +
-             std::to_string(engine::MAX_SPHERES - 1);
-    }
-    if (!is_key_item(static_cast<std::uint32_t>(*item))) {
-      return "item code " + std::to_string(*item) + " is no key item; the key items are 0, 1, 7, 9";
-    }
-    condition.number = static_cast<std::uint32_t>(*sphere);
-    return "";
-  }
-  take(rest, "@");
-  if (take(rest, "g")) {
-    condition.kind = ConditionKind::item_in_group;
-    const std::optional<std::uint64_t> group = take_number(rest);
-    if (!group || !rest.empty() || *group < 1 || *group > NUM_GROUPS) {
-      return "a group is written g and a number from 1 to " + std::to_string(NUM_GROUPS);
-    }
-    condition.number = static_cast<std::uint32_t>(*group);
-    return "";
-  }
-  condition.kind = ConditionKind::item_at;
-  const std::optional<std::uint64_t> location = take_number(rest);
-  if (!location || !rest.empty() || *location >= engine::NUM_LOCATIONS) {
-    return "a location is a number from 0 to " + std::to_string(engine::NUM_LOCATIONS - 1) +
-           ", or a group g1 to g" + std::to_string(NUM_GROUPS);
-  }
-  condition.number = static_cast<std::uint32_t>(*location);
-  return "";
+  return read_item_condition(rest, condition);
 }
 
 // The index k of key_items[k] == code, a key item.
@@ -272,7 +292,6 @@ ShownCharacter shown_character(std::string_view text, std::size_t at) {
 }  // namespace
 
 FilterReading read_filter(std::string_view text) {
-  FilterReading reading;
   SeedFilter filter;
   std::size_t start = 0;
   for (;;) {
@@ -285,22 +304,19 @@ FilterReading read_filter(std::string_view text) {
     while (end > first && is_blank(text[end - 1])) {
       --end;
     }
-    Condition condition;
-    const std::string why = first == end
-                                ? "an empty condition; " + std::string(kKinds)
-                                : read_condition(text.substr(first, end - first), condition);
-    if (!why.empty()) {
-      reading.error = {first, end - first, why};
-      return reading;
+    const core::Result<Condition> condition =
+        first == end ? core::failure("an empty condition; " + std::string(kKinds))
+                     : read_condition(text.substr(first, end - first));
+    if (!condition) {
+      return core::failure(FilterError{first, end - first, condition.error()});
     }
-    filter.conditions.push_back(condition);
+    filter.conditions.push_back(*condition);
     if (comma == text.size()) {
       break;
     }
     start = comma + 1;
   }
-  reading.filter = std::move(filter);
-  return reading;
+  return filter;
 }
 
 std::string filter_error_message(std::string_view text, const FilterError& error) {

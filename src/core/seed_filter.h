@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "engine/location_table.h"
 
 namespace zidaza::core {
@@ -57,10 +58,7 @@ struct FilterError {
 };
 
 // What reading a filter gave: the filter, or else why not.
-struct FilterReading {
-  std::optional<SeedFilter> filter;
-  FilterError error;
-};
+using FilterReading = core::Result<SeedFilter, FilterError>;
 
 // Reads `text`, conditions separated by commas, blanks around each allowed.
 FilterReading read_filter(std::string_view text);

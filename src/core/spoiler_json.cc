@@ -70,39 +70,26 @@ void write_locations(JsonWriter& json, Placement placement, const engine::Playth
   json.end_list();
 }
 
-void write_playthrough(JsonWriter& json, Placement placement, const engine::Playthrough& spheres) {
+void write_playthrough(JsonWriter& json, Placement placement) {
+  const PlaythroughSummary summary = playthrough_summary(placement);
   json.key("playthrough");
   json.begin_object();
   json.key("spheres");
   json.begin_list();
-  for (std::int32_t s = 0; s < spheres.num_spheres; ++s) {
-    std::int64_t in_sphere = 0;
-    for (const std::int8_t sphere : spheres.sphere) {
-      in_sphere += sphere == s ? 1 : 0;
-    }
+  for (const SphereSummary& sphere : summary.spheres) {
     json.begin_object();
     json.key("sphere");
-    json.number(s);
+    json.number(sphere.sphere);
     json.key("locations");
-    json.number(in_sphere);
+    json.number(sphere.locations);
     json.key("new_key_items");
     json.begin_list();
-    const engine::KeyMask new_keys = spheres.new_keys[static_cast<std::size_t>(s)];
-    for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-      if ((new_keys >> k & 1U) == 0) {
-        continue;
-      }
-      std::vector<std::int64_t> at;
-      for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
-        if (spheres.sphere[loc] == s && placement[loc] == engine::key_items[k]) {
-          at.push_back(static_cast<std::int64_t>(loc));
-        }
-      }
+    for (const KeyItemFind& find : sphere.finds) {
       json.begin_object();
       json.key("code");
-      json.number(engine::key_items[k]);
+      json.number(find.item);
       json.key("at");
-      json.numbers(at);
+      json.numbers(std::vector<std::int64_t>(find.locations.begin(), find.locations.end()));
       json.end_object();
     }
     json.end_list();
@@ -110,24 +97,15 @@ void write_playthrough(JsonWriter& json, Placement placement, const engine::Play
   }
   json.end_list();
   json.key("complete");
-  json.boolean(spheres.collected == engine::ALL_KEYS);
-  std::int64_t never = 0;
-  for (const std::int8_t sphere : spheres.sphere) {
-    never += sphere == engine::NEVER_REACHED ? 1 : 0;
-  }
+  json.boolean(summary.complete);
   json.key("never_reached");
-  json.number(never);
-  std::vector<std::int64_t> missing;
-  for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
-    if ((spheres.collected >> k & 1U) == 0) {
-      missing.push_back(engine::key_items[k]);
-    }
-  }
+  json.number(summary.never_reached);
   json.key("missing_key_items");
-  json.numbers(missing);
+  json.numbers(std::vector<std::int64_t>(summary.missing_key_items.begin(),
+                                         summary.missing_key_items.end()));
   json.key("lines");
   json.begin_list();
-  for (const std::string& line : playthrough_lines(placement)) {
+  for (const std::string& line : playthrough_lines(summary)) {
     json.string(line);
   }
   json.end_list();
@@ -142,7 +120,7 @@ std::string finish(JsonWriter& json, Placement placement) {
   json.key("num_spheres");
   json.number(spheres.num_spheres);
   write_locations(json, placement, spheres);
-  write_playthrough(json, placement, spheres);
+  write_playthrough(json, placement);
   json.end_object();
   return json.text();
 }

@@ -12,9 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As many links as the kernel follows in one path before it gives up.
-constexpr int kMostLinks = 40;
-
 // Names tried in order before random ones: a killed run of an earlier
 // process with the same id is all that can take the first few.
 constexpr int kCountedNames = 16;
@@ -26,32 +23,6 @@ constexpr int kRandomNames = 1 << 16;
 // The temporary name keeps at most this much of the target's name, so that
 // it stays within the file systems' limit of 255 bytes.
 constexpr std::size_t kLongestKeptName = 200;
-
-// What `name` leads to once every link is followed: the path of the last
-// link's target, read as the system would read it (relative to the link's
-// own directory). The file there need not exist. Returns nothing, with errno
-// set, when a link cannot be read or there are too many of them.
-std::optional<fs::path> final_target(const fs::path& name) {
-  fs::path path = name;
-  for (int links = 0;; ++links) {
-    const std::optional<FileStatus> status = file_status(path, Links::no_follow);
-    if (!status) {
-      return std::nullopt;
-    }
-    if (status->kind != FileKind::link) {
-      return path;
-    }
-    if (links == kMostLinks) {
-      errno = ELOOP;
-      return std::nullopt;
-    }
-    const std::optional<fs::path> target = read_link(path);
-    if (!target) {
-      return std::nullopt;
-    }
-    path = target->is_absolute() ? *target : path.parent_path() / *target;
-  }
-}
 
 struct Temporary {
   fs::path path;
@@ -106,6 +77,28 @@ bool is_input(const FileId& id, std::span<const FileId> inputs) {
 }
 
 }  // namespace
+
+std::optional<fs::path> final_target(const fs::path& name) {
+  fs::path path = name;
+  for (int links = 0;; ++links) {
+    const std::optional<FileStatus> status = file_status(path, Links::no_follow);
+    if (!status) {
+      return std::nullopt;
+    }
+    if (status->kind != FileKind::link) {
+      return path;
+    }
+    if (links == kMostLinks) {
+      errno = ELOOP;
+      return std::nullopt;
+    }
+    const std::optional<fs::path> target = read_link(path);
+    if (!target) {
+      return std::nullopt;
+    }
+    path = target->is_absolute() ? *target : path.parent_path() / *target;
+  }
+}
 
 ReplacingFile::ReplacingFile(fs::path name) : name_(std::move(name)) {}
 

@@ -22,11 +22,24 @@
 #define ZIDAZA_FILES_REPLACING_FILE_H
 
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "files/platform.h"
 
 namespace zidaza::files {
+
+// As many links as the kernel follows in one path before it gives up.
+inline constexpr int kMostLinks = 40;
+
+// What `name` leads to once every link at its end is followed: the path of
+// the last link's target, read as the system reads it (relative to the
+// link's own directory), which is where a write to `name` puts its file.
+// The file there need not exist (a dangling link leads to where its target
+// would be made). Returns nothing, with errno set, when a link cannot be
+// read, a name on the way cannot be examined or there are more than
+// kMostLinks links (ELOOP).
+std::optional<std::filesystem::path> final_target(const std::filesystem::path& name);
 
 // The step at which a write stopped, for the front end to word it.
 enum class WriteFailure {

@@ -4,6 +4,8 @@
 #ifndef ZIDAZA_FILES_START_UP_H
 #define ZIDAZA_FILES_START_UP_H
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "files/platform.h"
@@ -26,6 +28,14 @@ ClosedStreams start_up();
 // failed without saying why. A stream that failed once fails every later
 // write too, so that no text is lost silently after a failure.
 bool write_standard_output(std::string_view text);
+
+// The whole of a program's main: start_up, then `run` with the command line
+// (the program's name first), whose exit status main returns.
+template <typename Arg, typename Status>
+int run_program(int argc, char** argv, Status (*run)(std::span<Arg>)) {
+  start_up();
+  return static_cast<int>(run(std::span<Arg>(argv, static_cast<std::size_t>(argc))));
+}
 
 }  // namespace zidaza::files
 

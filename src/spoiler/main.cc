@@ -2,6 +2,5 @@
 #include "spoiler/spoiler_driver.h"
 
 int main(int argc, char** argv) {
-  zidaza::files::start_up();
-  return static_cast<int>(zidaza::spoiler::run({argv, static_cast<std::size_t>(argc)}));
+  return zidaza::files::run_program(argc, argv, zidaza::spoiler::run);
 }

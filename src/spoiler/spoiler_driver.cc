@@ -59,10 +59,12 @@ constexpr const char* kUsage =
     "code and the other notes go to standard error, so that standard output\n"
     "holds only what was asked for.\n";
 
-enum class Form { table, csv, json, check_code, race_line };
+// What standard output takes: the table and playthrough, or what a flag
+// asks for instead.
+enum class OutputFormat { table, csv, json, check_code, race_line };
 
 struct Settings {
-  Form form = Form::table;
+  OutputFormat format = OutputFormat::table;
   bool help = false;
   bool version = false;
   const char* unknown_flag = nullptr;
@@ -76,15 +78,17 @@ struct Settings {
   std::vector<std::string_view> run_words;
 };
 
-void set_form(Settings& settings, Form form) {
-  if (settings.form != Form::table && settings.form != form && settings.usage_error.empty()) {
-    settings.usage_error = settings.form == Form::race_line || form == Form::race_line
-                               ? "choose one of --csv, --json, --check-code and --race-line"
-                           : settings.form == Form::json || form == Form::json
+void set_format(Settings& settings, OutputFormat format) {
+  if (settings.format != OutputFormat::table && settings.format != format &&
+      settings.usage_error.empty()) {
+    settings.usage_error =
+        settings.format == OutputFormat::race_line || format == OutputFormat::race_line
+            ? "choose one of --csv, --json, --check-code and --race-line"
+        : settings.format == OutputFormat::json || format == OutputFormat::json
                                ? "choose one of --csv, --json and --check-code"
                                : "choose one of --csv and --check-code";
   }
-  settings.form = form;
+  settings.format = format;
 }
 
 Settings read_arguments(std::span<const char* const> args) {
@@ -111,13 +115,13 @@ Settings read_arguments(std::span<const char* const> args) {
       file_flag = nullptr;
       file = nullptr;
     } else if (word == "--csv") {
-      set_form(settings, Form::csv);
+      set_format(settings, OutputFormat::csv);
     } else if (word == "--json") {
-      set_form(settings, Form::json);
+      set_format(settings, OutputFormat::json);
     } else if (word == "--check-code") {
-      set_form(settings, Form::check_code);
+      set_format(settings, OutputFormat::check_code);
     } else if (word == "--race-line") {
-      set_form(settings, Form::race_line);
+      set_format(settings, OutputFormat::race_line);
     } else if (word == "--help") {
       settings.help = true;
     } else if (word == "--version") {
@@ -149,13 +153,14 @@ Settings read_arguments(std::span<const char* const> args) {
         "--image shows the layout of its file and takes no seed or option "
         "words (got " +
         std::string(settings.run_words.front()) + ")";
-  } else if (settings.image_path && settings.form == Form::race_line) {
+  } else if (settings.image_path && settings.format == OutputFormat::race_line) {
     // An image holds its layout, not the seed and the options that made it.
     settings.usage_error = "--race-line names a seed and its options and cannot go with --image";
   } else if (settings.image_path && settings.ips_path) {
     settings.usage_error = "--ips makes the patch of a seed and cannot go with --image";
-  } else if (settings.poptracker_path && (!settings.run_words.empty() || settings.image_path ||
-                                          settings.ips_path || settings.form != Form::table)) {
+  } else if (settings.poptracker_path &&
+             (!settings.run_words.empty() || settings.image_path || settings.ips_path ||
+              settings.format != OutputFormat::table)) {
     settings.usage_error =
         "--poptracker writes the tracker pack, the same for every seed, and goes with no "
         "other word";
@@ -171,16 +176,18 @@ struct Layout {
   std::optional<core::RunSettings> run;
 };
 
-// Reads the layout stored in the image at `path`; returns why not on failure.
-std::string layout_of_image(const std::string& path, Layout& layout) {
-  const ImageFile image = read_image_file(path);
-  if (!image.error.empty()) {
-    return "cannot read " + path + ": " + image.error;
+// Reads the layout stored in the image at `path`, or why not.
+core::Result<Layout> layout_of_image(const std::string& path) {
+  const core::Result<ImageFile> read = read_image_file(path);
+  if (!read) {
+    return core::failure("cannot read " + path + ": " + read.error());
   }
-  const std::string refusal = core::image_size_refusal(image.size, path, core::FrontEnd::spoiler);
+  const ImageFile& image = *read;
+  const std::string refusal = core::image_size_refusal(image.size, path, core::Phrasing::clause);
   if (!refusal.empty()) {
-    return refusal;
+    return core::failure(refusal);
   }
+  Layout layout;
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
     layout.placement[i] = image.head[static_cast<std::size_t>(engine::rom_offset[i])];
   }
@@ -190,7 +197,7 @@ std::string layout_of_image(const std::string& path, Layout& layout) {
                            std::to_string(core::EXPECTED_IMAGE_SIZE) +
                            " of the expected image; its locations are read all the same.");
   }
-  return "";
+  return layout;
 }
 
 Layout layout_of_seed(std::span<const std::string_view> words) {
@@ -210,30 +217,32 @@ Layout layout_of_seed(std::span<const std::string_view> words) {
 }
 
 // Writes the patch that turns zq.nes into `placement`'s image to `path`;
-// returns why not on failure, with `path` left as it was.
-std::string write_patch(const std::string& path, const engine::Placement& placement) {
-  const ImageFile input = read_image_file(core::kInputName);
-  if (!input.error.empty()) {
-    return std::string("cannot read ") + core::kInputName +
-           ", which the patch is made against: " + input.error;
+// fails with why not, with `path` left as it was.
+core::Status write_patch(const std::string& path, const engine::Placement& placement) {
+  const core::Result<ImageFile> read = read_image_file(core::kInputName);
+  if (!read) {
+    return core::failure(std::string("cannot read ") + core::kInputName +
+                         ", which the patch is made against: " + read.error());
   }
+  const ImageFile& input = *read;
   const std::string refusal =
-      core::image_size_refusal(input.size, core::kInputName, core::FrontEnd::spoiler);
+      core::image_size_refusal(input.size, core::kInputName, core::Phrasing::clause);
   if (!refusal.empty()) {
-    return refusal;
+    return core::failure(refusal);
   }
   files::ReplacingFile file(path);
   files::WriteResult result = file.settle({&input.id, 1});
   if (result.failure == files::WriteFailure::input) {
-    return path + " is the input " + core::kInputName + ", which is never written over";
+    return core::failure(path + " is the input " + core::kInputName +
+                         ", which is never written over");
   }
   if (result.ok()) {
     result = file.commit(core::ips_patch(input.head, placement));
   }
   if (!result.ok()) {
-    return "cannot write " + path + ": " + write_failure_text(result, path);
+    return core::failure("cannot write " + path + ": " + write_failure_text(result, path));
   }
-  return "";
+  return {};
 }
 
 // Writes `text` to standard output; fails, saying that `what` could not be
@@ -263,9 +272,8 @@ core::ExitStatus write_poptracker(const std::string& dir) {
   if (input && input->kind != files::FileKind::missing) {
     inputs.push_back(input->id);
   }
-  const std::string failure = write_pack(dir, files, inputs);
-  if (!failure.empty()) {
-    return fail(failure);
+  if (const core::Status written = write_pack(dir, files, inputs); !written) {
+    return fail(written.error());
   }
   std::string written;
   for (const PackFile& file : files) {
@@ -298,47 +306,47 @@ core::ExitStatus run(std::span<const char* const> args) {
 
   Layout layout;
   if (settings.image_path) {
-    const std::string failure = layout_of_image(*settings.image_path, layout);
-    if (!failure.empty()) {
-      return fail(failure);
+    core::Result<Layout> read = layout_of_image(*settings.image_path);
+    if (!read) {
+      return fail(read.error());
     }
+    layout = std::move(*read);
   } else {
     layout = layout_of_seed(settings.run_words);
   }
   const std::string check_code = core::check_code_text(engine::check_code(layout.placement));
   layout.notes.push_back("Check code: " + check_code);
   if (settings.ips_path) {
-    const std::string failure = write_patch(*settings.ips_path, layout.placement);
-    if (!failure.empty()) {
-      return fail(failure);
+    if (const core::Status written = write_patch(*settings.ips_path, layout.placement); !written) {
+      return fail(written.error());
     }
     layout.notes.push_back(*settings.ips_path + " written.");
   }
 
   // With CSV or the check code alone, standard output holds nothing else, so
   // the notes about the run go to standard error.
-  std::FILE* notes = settings.form == Form::table ? stdout : stderr;
+  std::FILE* notes = settings.format == OutputFormat::table ? stdout : stderr;
   for (const std::string& note : layout.notes) {
     std::fprintf(notes, "%s\n", note.c_str());
   }
   std::string body;
-  switch (settings.form) {
-    case Form::csv:
+  switch (settings.format) {
+    case OutputFormat::csv:
       body = format_csv(layout.placement);
       break;
-    case Form::json:
+    case OutputFormat::json:
       body = layout.run ? core::seed_spoiler_json(*layout.run, layout.placement)
                         : core::image_spoiler_json(*settings.image_path, layout.placement);
       break;
-    case Form::check_code:
+    case OutputFormat::check_code:
       body = check_code + "\n";
       break;
-    case Form::race_line:
+    case OutputFormat::race_line:
       body = core::race_line(layout.run->seed, layout.run->more_upgrades,
                              engine::check_code(layout.placement)) +
              "\n";
       break;
-    case Form::table:
+    case OutputFormat::table:
       // Appended rather than concatenated: g++ 12 misreads "\n" + string as
       // an overlapping copy and warns.
       body = "\n";

@@ -14,18 +14,16 @@ std::string error_text(int cause) { return std::strerror(cause); }
 
 }  // namespace
 
-ImageFile read_image_file(const std::filesystem::path& path) {
+core::Result<ImageFile> read_image_file(const std::filesystem::path& path) {
   ImageFile image;
   files::InputFile file;
   if (!file.open(path)) {
-    image.error = error_text(errno);
-    return image;
+    return core::failure(error_text(errno));
   }
   const std::optional<files::FileId> id = file.id();
   image.size = id ? file.measure() : -1;
   if (image.size < 0) {
-    image.error = error_text(errno);
-    return image;
+    return core::failure(error_text(errno));
   }
   image.id = *id;
   if (!core::is_accepted(core::classify_image_size(image.size))) {
@@ -38,13 +36,11 @@ ImageFile read_image_file(const std::filesystem::path& path) {
     case files::ReadFailure::none:
       break;
     case files::ReadFailure::read:
-      image.error = error_text(read.cause);
-      break;
+      return core::failure(error_text(read.cause));
     case files::ReadFailure::ended:
     case files::ReadFailure::changed:
-      image.error =
-          "it changed while it was read (it had " + std::to_string(image.size) + " bytes)";
-      break;
+      return core::failure("it changed while it was read (it had " + std::to_string(image.size) +
+                           " bytes)");
   }
   return image;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "files/platform.h"
 #include "files/replacing_file.h"
 
@@ -17,8 +18,6 @@ namespace zidaza::spoiler {
 
 // What reading an image file found.
 struct ImageFile {
-  // Empty when the file was read; otherwise why not, as a clause.
-  std::string error;
   // The file's length in bytes, as measured before it was read.
   std::int64_t size = 0;
   // The file's first bytes, up to SMALLEST_IMAGE_SIZE: all that the
@@ -28,12 +27,12 @@ struct ImageFile {
   files::FileId id;
 };
 
-// Reads the first bytes of the image at `path`, refusing (in `error`) a file
-// that cannot be opened, one whose length cannot be measured before it is
-// read (a directory, a FIFO, a socket or a character device), and one that
-// changed while it was read. A size that core refuses is read no further,
-// for the caller to refuse.
-ImageFile read_image_file(const std::filesystem::path& path);
+// Reads the first bytes of the image at `path`, refusing (with why not, as a
+// clause) a file that cannot be opened, one whose length cannot be measured
+// before it is read (a directory, a FIFO, a socket or a character device),
+// and one that changed while it was read. A size that core refuses is read
+// no further, for the caller to refuse.
+core::Result<ImageFile> read_image_file(const std::filesystem::path& path);
 
 // Returns why writing `path` failed, as a clause after "cannot write PATH: "
 // that says what was left: for WriteFailure::input the caller words its own

@@ -333,14 +333,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As many links as the kernel follows in one path before it gives up.
-constexpr int kMostLinks = 40;
-
 // Where `path` leads once every link on the way is followed, a dangling one
-// at its end too (which a write would create the target of); nothing, with
-// `error` set, when it cannot be examined.
+// at its end too (which a write would create the target of), as a path
+// without links to compare with the pack's folder (files::final_target
+// follows only the links at the end); nothing, with `error` set, when it
+// cannot be examined or takes more than files::kMostLinks links.
 std::optional<fs::path> where_it_leads(fs::path path, std::error_code& error) {
-  for (int links = 0; links <= kMostLinks; ++links) {
+  for (int links = 0; links <= files::kMostLinks; ++links) {
     // The existing part of the path is followed here; a dangling link ends
     // that part, and is followed by hand below.
     fs::path real = fs::weakly_canonical(fs::absolute(path, error), error);
@@ -384,12 +383,12 @@ std::vector<fs::path> pack_folders(const fs::path& dir, std::span<const PackFile
 }
 
 // Returns why a folder or file of the pack would be written through a link
-// that leads out of `dir`, or cannot be examined; "" when none would.
-std::string link_out_of(const fs::path& dir, std::span<const PackFile> files) {
+// that leads out of `dir`, or cannot be examined; succeeds when none would.
+core::Status link_out_of(const fs::path& dir, std::span<const PackFile> files) {
   std::error_code error;
   const std::optional<fs::path> base = where_it_leads(dir, error);
   if (!base) {
-    return "cannot examine " + dir.string() + ": " + error.message();
+    return core::failure("cannot examine " + dir.string() + ": " + error.message());
   }
   std::vector<fs::path> paths = pack_folders(dir, files);
   for (const PackFile& file : files) {
@@ -398,20 +397,22 @@ std::string link_out_of(const fs::path& dir, std::span<const PackFile> files) {
   for (const fs::path& path : paths) {
     const std::optional<fs::path> leads = where_it_leads(path, error);
     if (!leads) {
-      return "cannot examine " + path.string() + ": " + error.message() + "; nothing was written";
+      return core::failure("cannot examine " + path.string() + ": " + error.message() +
+                           "; nothing was written");
     }
     if (!lies_within(*leads, *base)) {
-      return path.string() + " is a link that leads out of " + dir.string() + " (to " +
-             leads->string() + "), and nothing of the pack is written outside its folder; " +
-             "nothing was written";
+      return core::failure(path.string() + " is a link that leads out of " + dir.string() +
+                           " (to " + leads->string() +
+                           "), and nothing of the pack is written outside its folder; " +
+                           "nothing was written");
     }
   }
-  return "";
+  return {};
 }
 
 // Makes each missing folder of `folders` and above them, adding to `made`
-// each one this run made, outermost first; returns why not, or "".
-std::string make_folders(const std::vector<fs::path>& folders, std::vector<fs::path>& made) {
+// each one this run made, outermost first; fails with why not.
+core::Status make_folders(const std::vector<fs::path>& folders, std::vector<fs::path>& made) {
   for (const fs::path& folder : folders) {
     std::vector<fs::path> missing;
     std::error_code error;
@@ -424,12 +425,12 @@ std::string make_folders(const std::vector<fs::path>& folders, std::vector<fs::p
     }
     for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
       if (!fs::create_directory(*at, error) && error) {
-        return "cannot make the folder " + at->string() + ": " + error.message();
+        return core::failure("cannot make the folder " + at->string() + ": " + error.message());
       }
       made.push_back(*at);
     }
   }
-  return "";
+  return {};
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -469,19 +470,19 @@ std::string clean_up(const std::vector<fs::path>& temporaries, const std::vector
 
 }  // namespace
 
-std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
-                       std::span<const files::FileId> inputs) {
+core::Status write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
+                        std::span<const files::FileId> inputs) {
   if (dir.empty()) {
-    return "the pack's folder name is empty";
+    return core::failure("the pack's folder name is empty");
   }
   // Refused before anything is made: a file of the pack never replaces a
   // file outside its folder through a link.
-  if (std::string refusal = link_out_of(dir, files); !refusal.empty()) {
+  if (core::Status refusal = link_out_of(dir, files); !refusal) {
     return refusal;
   }
   std::vector<fs::path> made;
-  if (std::string failure = make_folders(pack_folders(dir, files), made); !failure.empty()) {
-    return failure + "; " + clean_up({}, made, "nothing was written");
+  if (const core::Status failure = make_folders(pack_folders(dir, files), made); !failure) {
+    return core::failure(failure.error() + "; " + clean_up({}, made, "nothing was written"));
   }
   // The pack is one output: every file is settled, then written whole under
   // its temporary name, and only then do they take their names, one after
@@ -492,8 +493,8 @@ std::string write_pack(const std::filesystem::path& dir, std::span<const PackFil
   // Takes the path by value: it may be the name of a file that it drops.
   const auto fail = [&](fs::path path, const std::string& why) {
     outs.clear();
-    return "cannot write " + path.string() + ": " + why + "; " +
-           clean_up(temporaries, made, "nothing was written");
+    return core::failure("cannot write " + path.string() + ": " + why + "; " +
+                         clean_up(temporaries, made, "nothing was written"));
   };
   for (const PackFile& file : files) {
     const fs::path path = pack_path(dir, file);
@@ -542,11 +543,12 @@ std::string write_pack(const std::filesystem::path& dir, std::span<const PackFil
           placed.empty() ? "nothing was written"
                          : joined(placed) + (placed.size() == 1 ? " has" : " have") +
                                " the new pack's bytes already, the other files are as they were";
-      return "cannot put " + name.string() + " in place: " + std::strerror(result.cause) + "; " +
-             clean_up(temporaries, made, nothing);
+      return core::failure("cannot put " + name.string() +
+                           " in place: " + std::strerror(result.cause) + "; " +
+                           clean_up(temporaries, made, nothing));
     }
   }
-  return "";
+  return {};
 }
 
 }  // namespace zidaza::spoiler

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "engine/location_table.h"
 #include "files/platform.h"
 
@@ -48,13 +49,13 @@ std::filesystem::path pack_path(const std::filesystem::path& dir, const PackFile
 // missing, as one output: nothing is written when a folder or file of the
 // pack would be written through a link that leads out of `dir`, or leads to
 // one of `inputs`; every file is written whole under a temporary name, and
-// only then do they all take their names. Returns "" on success; otherwise
-// why not, as a clause that says what is left: on a failure before the
-// names are taken, what this run made is removed (its temporary files and
-// the folders it made), and on a refused rename the files that already
-// took their names are named.
-std::string write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
-                       std::span<const files::FileId> inputs);
+// only then do they all take their names. Fails with why not, as a clause
+// that says what is left: on a failure before the names are taken, what
+// this run made is removed (its temporary files and the folders it made),
+// and on a refused rename the files that already took their names are
+// named.
+core::Status write_pack(const std::filesystem::path& dir, std::span<const PackFile> files,
+                        std::span<const files::FileId> inputs);
 
 }  // namespace zidaza::spoiler
 

@@ -38,19 +38,19 @@ std::string time_text(double seconds) {
 
 std::string filter_form_json(std::string_view text) {
   const core::FilterReading reading = core::read_filter(text);
-  const std::string impossible = reading.filter ? core::impossibility(*reading.filter) : "";
+  const std::string impossible = reading.ok() ? core::impossibility(*reading) : "";
   const core::FieldTexts fields =
-      reading.filter ? core::field_texts(*reading.filter) : core::FieldTexts{};
+      reading.ok() ? core::field_texts(*reading) : core::FieldTexts{};
   core::JsonWriter json;
   json.begin_object();
   json.key("ok");
-  json.boolean(reading.filter.has_value() && impossible.empty());
+  json.boolean(reading.ok() && impossible.empty());
   json.key("readable");
-  json.boolean(reading.filter.has_value());
+  json.boolean(reading.ok());
   json.key("error");
-  json.string(!reading.filter ? core::filter_error_message(text, reading.error) : impossible);
+  json.string(!reading.ok() ? core::filter_error_message(text, reading.error()) : impossible);
   json.key("filter");
-  json.string(reading.filter ? core::filter_text(*reading.filter) : "");
+  json.string(reading.ok() ? core::filter_text(*reading) : "");
   // In the order that zidaza_filter takes the fields.
   json.key("fields");
   json.begin_list();
@@ -73,7 +73,7 @@ std::string filter_form_json(std::string_view text) {
 std::uint32_t sample_passes(std::string_view text, engine::MoreUpgrades more_upgrades,
                             std::uint32_t start, std::uint32_t count) {
   const core::FilterReading reading = core::read_filter(text);
-  if (!reading.filter) {
+  if (!reading.ok()) {
     return 0;
   }
   std::uint32_t passed = 0;
@@ -83,7 +83,7 @@ std::uint32_t sample_passes(std::string_view text, engine::MoreUpgrades more_upg
     engine::Placement placement = engine::starting_items;
     engine::GlibcRandom generator(seed);
     const std::int32_t attempts = engine::randomize_placement(placement, more_upgrades, generator);
-    passed += core::filter_passes(*reading.filter, placement, attempts) ? 1U : 0U;
+    passed += core::filter_passes(*reading, placement, attempts) ? 1U : 0U;
     seed = seed == 0xFFFFFFFFU ? 1 : seed + 1;
   }
   return passed;

@@ -99,14 +99,6 @@ void write_rows(core::JsonWriter& json, const engine::Placement& placement) {
   json.end_list();
 }
 
-}  // namespace
-
-bool image_size_accepted(std::int64_t size) {
-  return core::is_accepted(core::classify_image_size(size));
-}
-
-namespace {
-
 // `output_name` with its ".nes", if it has one, replaced by `extension`.
 std::string beside_output(std::string_view output_name, std::string_view extension) {
   std::string name(output_name);
@@ -161,24 +153,30 @@ std::string seed_note(std::string_view seed_text) {
 
 namespace {
 
-// The run of run_page, which also makes the patch and the JSON spoiler of
-// `made` when the image is randomized.
-std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
-                           const PageSettings& settings, PageResult& made) {
-  std::vector<unsigned char>& patch = made.patch;
-  const std::string expected_size = decimal(core::EXPECTED_IMAGE_SIZE);
-  const core::ImageSize kind = core::classify_image_size(size);
+// What the picked file's size says: the messages of the run about it, and
+// why the file is refused ("" when it is randomized). `held` is how many of
+// its bytes the page could hold.
+struct SizeCheck {
   std::vector<std::string> messages;
+  std::string refusal;
+};
+
+SizeCheck check_size(std::int64_t size, std::size_t held) {
+  SizeCheck check;
+  const core::ImageSize kind = core::classify_image_size(size);
   const std::string size_refusal =
-      core::image_size_refusal(size, "This file", core::FrontEnd::page);
+      core::image_size_refusal(size, "This file", core::Phrasing::sentence);
   if (kind == core::ImageSize::too_large) {
-    return refusal(messages, size_refusal);
+    check.refusal = size_refusal;
+    return check;
   }
+  std::vector<std::string>& messages = check.messages;
   messages.push_back("Filesize: " + decimal(size) + " bytes.");
   if (kind == core::ImageSize::expected) {
     messages.emplace_back("This is the expected cartridge image.");
   } else {
-    messages.push_back("This is not the expected cartridge image of " + expected_size +
+    messages.push_back("This is not the expected cartridge image of " +
+                       decimal(core::EXPECTED_IMAGE_SIZE) +
                        " bytes; it is randomized all the same, and the result keeps its size.");
   }
   if (core::looks_headerless(size)) {
@@ -190,13 +188,16 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
                        "included.");
   }
   if (kind == core::ImageSize::too_small) {
-    return refusal(messages, size_refusal);
+    check.refusal = size_refusal;
+  } else if (held != static_cast<std::size_t>(size)) {
+    check.refusal = "The file could not be held in memory whole (" + decimal(size) +
+                    " bytes). Nothing written.";
   }
-  if (image.size() != static_cast<std::size_t>(size)) {
-    return refusal(messages, "The file could not be held in memory whole (" + decimal(size) +
-                                 " bytes). Nothing written.");
-  }
+  return check;
+}
 
+// The run that the form's settings stand for, as the console would settle it.
+core::RunSettings settle_page_run(const PageSettings& settings) {
   // The form stands for the arguments "SEED u s": the seed box's text, then
   // the ticked options. A blank in front keeps the box's text a seed even
   // when it spells an option word; reading a seed skips it.
@@ -211,28 +212,14 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
     words.emplace_back("s");
   }
   const std::vector<std::string_view> word_views(words.begin(), words.end());
-  const core::RunSettings run =
-      core::settle_run(word_views, {settings.random_seed, kRandomSeedNote});
-  // The seed box's announcement shows the seed as the seed line does.
-  for (const std::string& run_note : run.notes) {
-    messages.push_back(run_note.starts_with(core::kUserSeedNote)
-                           ? std::string(core::kUserSeedNote) +
-                                 decimal(core::signed_seed(core::parse_seed(settings.seed_text)))
-                           : run_note);
-  }
+  return core::settle_run(word_views, {settings.random_seed, kRandomSeedNote});
+}
 
-  const engine::Placement placement = engine::placement_for_seed(run.seed, run.more_upgrades);
-  // The patch is made against the file as it was picked, before the
-  // placement is stored into it.
-  patch = core::ips_patch(image, placement);
-  core::patch_image(image, engine::rom_offset, placement);
+// The report of a randomized run: `messages` and what the page shows of
+// `run`, which placed `placement`.
+std::string run_report(const std::vector<std::string>& messages, const PageSettings& settings,
+                       const core::RunSettings& run, const engine::Placement& placement) {
   const std::uint32_t check_code = engine::check_code(placement);
-  // The seed as given is the box's text, without the blank put in front.
-  core::RunSettings given = run;
-  if (!given.seed_text.empty()) {
-    given.seed_text = std::string(settings.seed_text);
-  }
-  made.spoiler_json = core::seed_spoiler_json(given, placement);
 
   core::JsonWriter json(core::JsonSpacing::compact);
   json.begin_object();
@@ -278,7 +265,33 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
 PageResult run_page(std::int64_t size, std::span<unsigned char> image,
                     const PageSettings& settings) {
   PageResult result;
-  result.report = randomize_into(size, image, settings, result);
+  SizeCheck checked = check_size(size, image.size());
+  std::vector<std::string>& messages = checked.messages;
+  if (!checked.refusal.empty()) {
+    result.report = refusal(messages, checked.refusal);
+    return result;
+  }
+  const core::RunSettings run = settle_page_run(settings);
+  // The seed box's announcement shows the seed as the seed line does.
+  for (const std::string& run_note : run.notes) {
+    messages.push_back(run_note.starts_with(core::kUserSeedNote)
+                           ? std::string(core::kUserSeedNote) +
+                                 decimal(core::signed_seed(core::parse_seed(settings.seed_text)))
+                           : run_note);
+  }
+
+  const engine::Placement placement = engine::placement_for_seed(run.seed, run.more_upgrades);
+  // The patch is made against the file as it was picked, before the
+  // placement is stored into it.
+  result.patch = core::ips_patch(image, placement);
+  core::patch_image(image, engine::rom_offset, placement);
+  // The seed as given is the box's text, without the blank put in front.
+  core::RunSettings given = run;
+  if (!given.seed_text.empty()) {
+    given.seed_text = std::string(settings.seed_text);
+  }
+  result.spoiler_json = core::seed_spoiler_json(given, placement);
+  result.report = run_report(messages, settings, run, placement);
   return result;
 }
 

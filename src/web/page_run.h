@@ -38,10 +38,6 @@ struct PageResult {
   std::string spoiler_json;
 };
 
-// Returns true when an image of `size` bytes can be randomized: larger than
-// the largest location offset, and no larger than a signed 32-bit count.
-bool image_size_accepted(std::int64_t size);
-
 // Randomizes as zidaza would with the same seed and options, stores the
 // placement into `image`, which holds the whole picked file, and makes the
 // patch from `image` as it was picked. When `size` (the picked file's

@@ -106,19 +106,19 @@ std::string find_seed(std::string_view filter_text, engine::MoreUpgrades more_up
   json.begin_object();
   const core::FilterReading reading = core::read_filter(filter_text);
   json.key("ok");
-  json.boolean(reading.filter.has_value());
+  json.boolean(reading.ok());
   json.key("error");
-  json.string(reading.filter ? "" : core::filter_error_message(filter_text, reading.error));
-  if (!reading.filter) {
+  json.string(reading.ok() ? "" : core::filter_error_message(filter_text, reading.error()));
+  if (!reading.ok()) {
     json.end_object();
     return json.text();
   }
   json.key("filter");
-  json.string(core::filter_text(*reading.filter));
+  json.string(core::filter_text(*reading));
   const std::uint32_t first = from == 0 ? 1 : from;
   const Search search = seed_engine == SeedEngine::bulk
-                            ? search_bulk(*reading.filter, more_upgrades, first, count)
-                            : search_single(*reading.filter, more_upgrades, first, count);
+                            ? search_bulk(*reading, more_upgrades, first, count)
+                            : search_single(*reading, more_upgrades, first, count);
   const bool found = search.found;
   const std::uint32_t seed = search.seed;
   const engine::Placement& placement = search.placement;

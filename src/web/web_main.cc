@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/image.h"
 #include "core/run_settings.h"
 #include "core/seed_filter.h"
 #include "web/page_filter.h"
@@ -49,7 +50,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE unsigned char* zidaza_prepare(double size) {
   image_buffer.reset();
   image_size = size < 0 ? 0 : static_cast<std::int64_t>(size);
-  if (!zidaza::web::image_size_accepted(image_size)) {
+  if (!zidaza::core::is_accepted(zidaza::core::classify_image_size(image_size))) {
     return nullptr;
   }
   image_buffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(image_size)]);

@@ -27,8 +27,8 @@ Figures census_of(std::uint32_t first, std::uint32_t last, MoreUpgrades upgrades
   request.chunk_seeds = 97;
   CensusProgress progress;
   CensusResult result = run_census(request, progress);
-  EXPECT_EQ(result.error, "");
-  return result.runs.at(0);
+  EXPECT_TRUE(result.ok()) << result.error();
+  return result.value_or({Figures{}}).at(0);
 }
 
 // Each seed of a range placed by the literal rules.
@@ -127,9 +127,9 @@ TEST(CensusFigures, TieAtTheMostAttemptsKeepsTheLowestSeed) {
   add_seed(high, seed_with(5, 7));
   for (const auto& pair : {std::vector<Figures>{low, high}, std::vector<Figures>{high, low}}) {
     const Merged merged = merge_runs(pair);
-    ASSERT_EQ(merged.error, "");
-    ASSERT_EQ(merged.runs.size(), 1U);
-    EXPECT_EQ(merged.runs[0].max_attempts_seed, 3U);
+    ASSERT_TRUE(merged.ok()) << merged.error();
+    ASSERT_EQ(merged->size(), 1U);
+    EXPECT_EQ((*merged)[0].max_attempts_seed, 3U);
     Figures added = pair[0];
     add_counts(added, pair[1]);
     EXPECT_EQ(added.max_attempts_seed, 3U);

@@ -24,7 +24,7 @@ std::string good_file() {
   request.last = 50;
   request.settings = {engine::MoreUpgrades::off};
   CensusProgress progress;
-  return census_json(run_census(request, progress).runs, {1, 1});
+  return census_json(run_census(request, progress).value_or({}), {1, 1});
 }
 
 TEST(CensusJson, ReadsWhatItWrites) {
@@ -59,7 +59,9 @@ TEST(CensusJson, IsLaidOutAsTheJsonLibraryLaysItOut) {
   request.last = 50;
   request.settings = {engine::MoreUpgrades::on};
   CensusProgress progress;
-  const Figures whole = run_census(request, progress).runs.at(0);
+  const CensusResult ran = run_census(request, progress);
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  const Figures whole = ran->at(0);
   std::vector<Figures> runs;
   std::uint64_t state = 12345;
   for (std::uint64_t n = 1; n <= 240; ++n) {

@@ -79,19 +79,19 @@ TEST(CensusOptions, BuildsTheRequest) {
   for (const Case& c : cases) {
     const ReadOptions got = read(c.words);
     const std::string line = c.words.empty() ? "(none)" : c.words[0];
-    ASSERT_EQ(got.error, "") << line;
-    EXPECT_EQ(got.options.action, c.action) << line;
-    EXPECT_EQ(got.options.request.first, c.first) << line;
-    EXPECT_EQ(got.options.request.last, c.last) << line;
-    EXPECT_EQ(got.options.request.settings.size(), c.settings) << line;
-    EXPECT_EQ(got.options.request.threads, c.threads) << line;
+    ASSERT_TRUE(got.ok()) << line << ": " << got.error();
+    EXPECT_EQ(got->action, c.action) << line;
+    EXPECT_EQ(got->request.first, c.first) << line;
+    EXPECT_EQ(got->request.last, c.last) << line;
+    EXPECT_EQ(got->request.settings.size(), c.settings) << line;
+    EXPECT_EQ(got->request.threads, c.threads) << line;
   }
   const ReadOptions merge = read({"--merge", "a.json", "b.json", "--json", "c.json", "--svg", "d"});
-  ASSERT_EQ(merge.error, "");
-  EXPECT_EQ(merge.options.action, Action::merge);
-  EXPECT_EQ(merge.options.merge, (std::vector<std::string>{"a.json", "b.json"}));
-  EXPECT_EQ(merge.options.json, "c.json");
-  EXPECT_EQ(merge.options.svg, "d");
+  ASSERT_TRUE(merge.ok()) << merge.error();
+  EXPECT_EQ(merge->action, Action::merge);
+  EXPECT_EQ(merge->merge, (std::vector<std::string>{"a.json", "b.json"}));
+  EXPECT_EQ(merge->json, "c.json");
+  EXPECT_EQ(merge->svg, "d");
 }
 
 TEST(CensusOptions, RefusesWithAMessage) {
@@ -121,7 +121,9 @@ TEST(CensusOptions, RefusesWithAMessage) {
       {{"--merge", "a.json", "--threads", "2"}, "--threads cannot go with --merge"},
   };
   for (const Case& c : cases) {
-    const std::string error = read(c.words).error;
+    const ReadOptions got = read(c.words);
+    EXPECT_FALSE(got.ok()) << c.words[0];
+    const std::string error = got.error();
     EXPECT_EQ(error.rfind(c.message, 0), 0U) << c.words[0] << ": " << error;
   }
 }

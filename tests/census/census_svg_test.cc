@@ -34,7 +34,7 @@ TEST(CensusSvg, BarsAndTitlesShowTheCountsOfTheLiteralRules) {
   request.last = 40;
   request.settings = {MoreUpgrades::off};
   CensusProgress progress;
-  const std::string svg = census_svg(run_census(request, progress).runs);
+  const std::string svg = census_svg(run_census(request, progress).value_or({}));
 
   std::map<std::uint64_t, std::uint64_t> attempts;
   std::map<std::int32_t, std::uint64_t> spheres;

@@ -46,8 +46,8 @@ std::vector<Figures> census_of(std::uint32_t first, std::uint32_t last, unsigned
   request.unit = bulk::chosen_form().form->unit;
   CensusProgress progress;
   CensusResult result = run_census(request, progress);
-  EXPECT_EQ(result.error, "");
-  return result.runs;
+  EXPECT_TRUE(result.ok()) << result.error();
+  return result.value_or({});
 }
 
 TEST(Census, FiguresEqualTheSlowPath) {
@@ -125,7 +125,9 @@ TEST(Census, StopLeavesAPartialPrefix) {
   request.chunk_seeds = 1000;
   CensusProgress progress;
   progress.stop = true;
-  const std::vector<Figures> none = run_census(request, progress).runs;
+  const CensusResult result = run_census(request, progress);
+  ASSERT_TRUE(result.ok()) << result.error();
+  const std::vector<Figures>& none = *result;
   ASSERT_EQ(none.size(), 1U);
   EXPECT_TRUE(none[0].partial);
   EXPECT_EQ(none[0].seeds, 0U);

@@ -29,8 +29,8 @@ using engine::MoreUpgrades;
 
 core::SeedFilter filter_of(const char* text) {
   const core::FilterReading reading = core::read_filter(text);
-  EXPECT_TRUE(reading.filter) << text;
-  return reading.filter.value_or(core::SeedFilter{});
+  EXPECT_TRUE(reading.ok()) << text;
+  return reading.value_or(core::SeedFilter{});
 }
 
 // Item 7 in group 3 (locations 26 to 30), looked at directly.
@@ -60,8 +60,8 @@ TEST(CensusWhere, CountsOnlyTheSeedsThatPass) {
     request.where = filter_of(" 7@g3, attempts>=20");
     CensusProgress progress;
     const CensusResult result = run_census(request, progress);
-    ASSERT_EQ(result.error, "");
-    const std::vector<Figures>& runs = result.runs;
+    ASSERT_TRUE(result.ok()) << result.error();
+    const std::vector<Figures>& runs = *result;
     ASSERT_EQ(runs.size(), 1U);
     const Figures& fast = runs[0];
     EXPECT_EQ(fast.filter, "7@g3,attempts>=20");
@@ -115,9 +115,12 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
   };
   for (const Case& c : cases) {
     const std::vector<std::uint32_t> expected = slow_list(c.first, c.last, c.start, c.wanted);
-    const ListResult result =
-        list_seeds(c.first, c.last, c.start, MoreUpgrades::off, filter, c.wanted, c.threads,
-                   bulk::chosen_form().form->unit, never, quiet);
+    const core::Result<ListResult> listed =
+        list_seeds({c.first, c.last, c.start, MoreUpgrades::off, filter, c.wanted, c.threads,
+                    bulk::chosen_form().form->unit},
+                   never, quiet);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    const ListResult& result = *listed;
     std::vector<std::uint32_t> seeds;
     for (const ListedSeed& seed : result.found) {
       seeds.push_back(seed.seed);
@@ -141,10 +144,12 @@ TEST(CensusWhere, ListsTheFirstSeedsInScanOrderAndWrapsAround) {
 
 TEST(CensusWhere, ListStopsWhenAsked) {
   int asked = 0;
-  const ListResult result = list_seeds(
-      1, 4294967295U, 1, MoreUpgrades::off, filter_of("code=00000000"), 5, 2,
-      bulk::chosen_form().form->unit, [&asked] { return ++asked > 3; },
-      [](std::uint64_t, std::uint64_t) {});
+  const core::Result<ListResult> listed = list_seeds(
+      {1, 4294967295U, 1, MoreUpgrades::off, filter_of("code=00000000"), 5, 2,
+       bulk::chosen_form().form->unit},
+      [&asked] { return ++asked > 3; }, [](std::uint64_t, std::uint64_t) {});
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  const ListResult& result = *listed;
   EXPECT_TRUE(result.interrupted);
   EXPECT_GT(result.scanned, 0U);
   EXPECT_LT(result.scanned, 1000000U);
@@ -195,9 +200,9 @@ TEST(CensusWhere, FromTakesEverySeedOfTheRange) {
     WhereOptions options;
     options.list = 3;
     options.from = c.from;
-    const std::string conflict = where_conflict(options, c.first, c.last, false, false);
-    EXPECT_EQ(conflict.empty(), c.accepted)
-        << c.from << " in " << c.first << " to " << c.last << ": " << conflict;
+    const core::Status conflict = where_conflict(options, c.first, c.last, false, false);
+    EXPECT_EQ(conflict.ok(), c.accepted)
+        << c.from << " in " << c.first << " to " << c.last << ": " << conflict.error();
   }
 }
 

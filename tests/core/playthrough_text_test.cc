@@ -90,5 +90,40 @@ TEST(KeyItemFinds, FollowThePlaythroughSphereBySphereInKeyItemOrder) {
   }
 }
 
+// What the text's last line and the JSON's "complete", "never_reached" and
+// "missing_key_items" both say, and each sphere's count of locations.
+TEST(PlaythroughSummary, CountsEachSphereAndWhatIsNeverReached) {
+  struct Case {
+    const char* title;
+    engine::Placement placement;
+    std::vector<int> locations;
+    bool complete;
+    int never_reached;
+    std::vector<engine::ItemCode> missing;
+  };
+  const Case cases[] = {
+      {"the table's own order", engine::starting_items, {3, 2, 16, 16}, true, 0, {}},
+      {"nothing to collect", with_keys({}), {3}, false, 34, {0, 1, 7, 9}},
+      {"one key item locked away",
+       with_keys({{1, 9}, {3, 0}, {4, 7}, {5, 1}}),
+       {3, 2, 16, 15},
+       false,
+       1,
+       {1}},
+  };
+  for (const Case& c : cases) {
+    const PlaythroughSummary summary = playthrough_summary(c.placement);
+    std::vector<int> locations;
+    for (std::size_t s = 0; s < summary.spheres.size(); ++s) {
+      EXPECT_EQ(summary.spheres[s].sphere, static_cast<std::int32_t>(s)) << c.title;
+      locations.push_back(summary.spheres[s].locations);
+    }
+    EXPECT_EQ(locations, c.locations) << c.title;
+    EXPECT_EQ(summary.complete, c.complete) << c.title;
+    EXPECT_EQ(summary.never_reached, c.never_reached) << c.title;
+    EXPECT_EQ(summary.missing_key_items, c.missing) << c.title;
+  }
+}
+
 }  // namespace
 }  // namespace zidaza::core

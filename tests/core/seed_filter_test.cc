@@ -16,7 +16,7 @@ namespace {
 
 std::string canonical(std::string_view text) {
   const FilterReading reading = read_filter(text);
-  return reading.filter ? filter_text(*reading.filter) : "refused: " + reading.error.why;
+  return reading.ok() ? filter_text(*reading) : "refused: " + reading.error().why;
 }
 
 TEST(ComposeFilter, WritesEachGivenConditionAsTheGrammarReadsIt) {
@@ -59,9 +59,9 @@ TEST(ComposeFilter, WritesEachGivenConditionAsTheGrammarReadsIt) {
   const std::string half = compose_filter({Comparison::at_least, "", "", false, "g2", "", "3"});
   EXPECT_EQ(half, "spheres>=,@g2,:s3");
   const FilterReading reading = read_filter(half);
-  ASSERT_FALSE(reading.filter.has_value());
-  EXPECT_EQ(reading.error.at, 0U);
-  EXPECT_EQ(reading.error.length, 9U);
+  ASSERT_FALSE(reading.ok());
+  EXPECT_EQ(reading.error().at, 0U);
+  EXPECT_EQ(reading.error().length, 9U);
 }
 
 TEST(SeedFilter, ReadsEveryConditionIntoItsOwnWords) {
@@ -165,26 +165,26 @@ TEST(SeedFilter, RefusesAWordItCannotReadAndSaysWhichAndWhy) {
   };
   for (const Case& c : cases) {
     const FilterReading reading = read_filter(c.text);
-    ASSERT_FALSE(reading.filter) << c.text;
-    EXPECT_EQ(reading.error.at, c.at) << c.text;
-    EXPECT_EQ(reading.error.length, c.length) << c.text;
-    EXPECT_EQ(reading.error.why, c.why) << c.text;
+    ASSERT_FALSE(reading.ok()) << c.text;
+    EXPECT_EQ(reading.error().at, c.at) << c.text;
+    EXPECT_EQ(reading.error().length, c.length) << c.text;
+    EXPECT_EQ(reading.error().why, c.why) << c.text;
   }
 }
 
 TEST(SeedFilter, MessagePointsAtTheWord) {
   const std::string text = "spheres=5, 7@x,0:s1";
   const FilterReading reading = read_filter(text);
-  ASSERT_FALSE(reading.filter);
-  EXPECT_EQ(filter_error_message(text, reading.error),
+  ASSERT_FALSE(reading.ok());
+  EXPECT_EQ(filter_error_message(text, reading.error()),
             "cannot read the filter word \"7@x\": a location is a number from 0 to 36, or a "
             "group g1 to g4\n"
             "  spheres=5, 7@x,0:s1\n"
             "             ^^^");
   // An empty word is pointed at by one caret.
   const FilterReading empty = read_filter("7@1,");
-  ASSERT_FALSE(empty.filter);
-  EXPECT_TRUE(filter_error_message("7@1,", empty.error).ends_with("\n  7@1,\n      ^"));
+  ASSERT_FALSE(empty.ok());
+  EXPECT_TRUE(filter_error_message("7@1,", empty.error()).ends_with("\n  7@1,\n      ^"));
   // Control characters are shown escaped, so that a carriage return or an
   // escape cannot rewrite the terminal's line; the carets stand under the
   // characters as shown, a UTF-8 character taking one column.
@@ -214,8 +214,8 @@ TEST(SeedFilter, MessagePointsAtTheWord) {
   };
   for (const Case& c : cases) {
     const FilterReading refused = read_filter(c.text);
-    ASSERT_FALSE(refused.filter) << c.text;
-    const std::string message = filter_error_message(c.text, refused.error);
+    ASSERT_FALSE(refused.ok()) << c.text;
+    const std::string message = filter_error_message(c.text, refused.error());
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.text << ":\n" << message;
     if (c.expected.starts_with("\n")) {
       EXPECT_TRUE(message.ends_with(c.expected)) << c.text << ":\n" << message;
@@ -234,8 +234,8 @@ engine::Placement all_eights() {
 
 bool passes(std::string_view text, const engine::Placement& placement, std::int32_t attempts = 1) {
   const FilterReading reading = read_filter(text);
-  EXPECT_TRUE(reading.filter) << text;
-  return reading.filter && filter_passes(*reading.filter, placement, attempts);
+  EXPECT_TRUE(reading.ok()) << text;
+  return reading.ok() && filter_passes(*reading, placement, attempts);
 }
 
 TEST(SeedFilter, ItemsAtLocationsAndInGroups) {
@@ -321,8 +321,8 @@ TEST(SeedFilter, SpheresAgreeWithTheLiteralRules) {
   // One filter of each, read once and run over every placement in turn, as
   // a census runs it over its seeds: each sees its own seed's spheres.
   for (std::int32_t n = 0; n <= engine::MAX_SPHERES; ++n) {
-    const SeedFilter spheres = *read_filter("spheres=" + std::to_string(n)).filter;
-    const SeedFilter key_0 = *read_filter("0:s" + std::to_string(n % engine::MAX_SPHERES)).filter;
+    const SeedFilter spheres = *read_filter("spheres=" + std::to_string(n));
+    const SeedFilter key_0 = *read_filter("0:s" + std::to_string(n % engine::MAX_SPHERES));
     for (const engine::Placement& placement : placements) {
       const testing::LiteralPlaythrough literal = testing::literal_playthrough(placement);
       EXPECT_EQ(filter_passes(spheres, placement, 1), literal.num_spheres == n);
@@ -392,8 +392,8 @@ TEST(Impossibility, RefusesOnlyFiltersThatLeaveNoSphereCount) {
   };
   for (const Case& c : cases) {
     const FilterReading reading = read_filter(c.filter);
-    ASSERT_TRUE(reading.filter.has_value()) << c.filter;
-    EXPECT_EQ(impossibility(*reading.filter), c.why) << c.filter;
+    ASSERT_TRUE(reading.ok()) << c.filter;
+    EXPECT_EQ(impossibility(*reading), c.why) << c.filter;
   }
 }
 
@@ -418,8 +418,8 @@ TEST(FieldTexts, GivesTheFieldsAndKeepsWhatTheyCannotShow) {
   };
   for (const Case& c : cases) {
     const FilterReading reading = read_filter(c.filter);
-    ASSERT_TRUE(reading.filter.has_value()) << c.filter;
-    const FieldTexts fields = field_texts(*reading.filter);
+    ASSERT_TRUE(reading.ok()) << c.filter;
+    const FieldTexts fields = field_texts(*reading);
     const std::string shown = fields.spheres_comparison + "|" + fields.spheres + "|" + fields.item +
                               "|" + fields.item_not + "|" + fields.item_where + "|" + fields.key +
                               "|" + fields.key_sphere + "|" + fields.rest;

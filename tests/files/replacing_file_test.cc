@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,39 @@ TEST(ReplacingFile, CommitWithoutSettleFails) {
   ReplacingFile file(dir / "out");
   EXPECT_FALSE(file.commit(kNew).ok());
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
+}
+
+// The links at the end of a name are followed as the kernel follows them:
+// each relative to its own directory, a dangling one to where its target
+// would be made, and no more than 40 of them.
+TEST(FinalTarget, FollowsTheLinksAtTheEndOfAName) {
+  TempDir dir;
+  fs::create_directory(dir / "sub");
+  write_file(dir / "sub" / "file", kOld);
+  fs::create_symlink("sub/file", dir / "one");
+  fs::create_symlink("../one", dir / "sub" / "two");
+  fs::create_symlink("nowhere", dir / "dangling");
+  EXPECT_EQ(final_target(dir / "sub" / "file"), dir / "sub" / "file");
+  EXPECT_EQ(final_target(dir / "one"), dir / "sub" / "file");
+  // Read relative to the directory of each link, not made canonical.
+  EXPECT_EQ(final_target(dir / "sub" / "two"), dir / "sub" / ".." / "sub" / "file");
+  EXPECT_EQ(final_target(dir / "dangling"), dir / "nowhere");
+  EXPECT_EQ(final_target(dir / "missing"), dir / "missing");
+
+  // A chain of 40 links is followed to its end; one of 41 is a loop.
+  fs::create_symlink("sub/file", dir / "link0");
+  for (int i = 1; i <= 40; ++i) {
+    fs::create_symlink("link" + std::to_string(i - 1), dir / ("link" + std::to_string(i)));
+  }
+  EXPECT_EQ(final_target(dir / "link39"), dir / "sub" / "file");
+  errno = 0;
+  EXPECT_EQ(final_target(dir / "link40"), std::nullopt);
+  EXPECT_EQ(errno, ELOOP);
+
+  fs::create_symlink("loop", dir / "loop");
+  errno = 0;
+  EXPECT_EQ(final_target(dir / "loop"), std::nullopt);
+  EXPECT_EQ(errno, ELOOP);
 }
 
 }  // namespace

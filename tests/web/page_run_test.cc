@@ -32,22 +32,6 @@ using testing::Json;
 using testing::lists;
 using testing::parsed_json;
 
-TEST(ImageSizeAccepted, NeedsRoomForEveryLocation) {
-  const std::int64_t int32_max = 0x7FFFFFFF;
-  const std::array<std::pair<std::int64_t, bool>, 7> cases = {{
-      {0, false},
-      {engine::LARGEST_ROM_OFFSET, false},
-      {engine::LARGEST_ROM_OFFSET + 1, true},
-      {131088, true},
-      {131089, true},
-      {int32_max, true},
-      {int32_max + 1, false},
-  }};
-  for (const auto& [size, accepted] : cases) {
-    EXPECT_EQ(image_size_accepted(size), accepted) << size;
-  }
-}
-
 TEST(RunPage, RefusesAnImageTooSmallAndLeavesItAlone) {
   auto image = make_image(engine::LARGEST_ROM_OFFSET);
   const auto before = image;
