@@ -10,8 +10,8 @@ endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-file(STRINGS "${SOURCE_DIR}/src/core/image.h" size REGEX "EXPECTED_IMAGE_SIZE = [0-9]+;")
-string(REGEX REPLACE ".*= ([0-9]+);.*" "\\1" size "${size}")
+file(STRINGS "${SOURCE_DIR}/src/core/image.h" size REGEX "EXPECTED_IMAGE_SIZE = [0-9]+")
+string(REGEX REPLACE ".*= ([0-9]+).*" "\\1" size "${size}")
 string(REPEAT "z" ${size} image)
 file(WRITE "${WORK_DIR}/zq.nes" "${image}")
 
