@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS zidaza zidaza-spoiler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(ZIDAZA_PAGE_ENABLED)
+if(ZIDAZA_WEB_ENABLED)
   install(FILES ${ZIDAZA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidaza)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza.1 ${PROJECT_SOURCE_DIR}/man/zidaza-spoiler.1
@@ -13,7 +13,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The players' guide as README, written at install time, since it names
 # where the page and the licence land under the prefix given then.
 set(guide_page "")
-if(ZIDAZA_PAGE_ENABLED)
+if(ZIDAZA_WEB_ENABLED)
   set(guide_page "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zidaza/zidaza.html")
 endif()
 install(CODE "

@@ -1,6 +1,7 @@
 # Runs the program once end to end under valgrind's memcheck: a fresh
-# directory with a 131,088-byte zq.nes, the seed 42, and no error or leak
-# allowed. Call with -DPROGRAM=<zidaza> -DWORK_DIR=<scratch directory>.
+# directory with a zq.nes of the expected image's size (src/core/image.h's),
+# the seed 42, and no error or leak allowed. Call with -DPROGRAM=<zidaza>
+# -DWORK_DIR=<scratch directory> -DSOURCE_DIR=<the checkout>.
 find_program(VALGRIND valgrind)
 if(NOT VALGRIND)
   message("valgrind is not installed; skipping the memcheck run")
@@ -9,8 +10,9 @@ endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-# 16 bytes times 8193 is exactly the expected image size.
-string(REPEAT "0123456789abcdef" 8193 image)
+file(STRINGS "${SOURCE_DIR}/src/core/image.h" size REGEX "EXPECTED_IMAGE_SIZE = [0-9]+")
+string(REGEX REPLACE ".*= ([0-9]+).*" "\\1" size "${size}")
+string(REPEAT "z" ${size} image)
 file(WRITE "${WORK_DIR}/zq.nes" "${image}")
 
 execute_process(
@@ -28,7 +30,7 @@ if(NOT err STREQUAL "")
   message(FATAL_ERROR "unexpected standard error:\n${err}")
 endif()
 file(SIZE "${WORK_DIR}/zqr.nes" written)
-if(NOT written EQUAL 131088)
-  message(FATAL_ERROR "zqr.nes has ${written} bytes, not 131088")
+if(NOT written EQUAL size)
+  message(FATAL_ERROR "zqr.nes has ${written} bytes, not ${size}")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

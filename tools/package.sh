@@ -82,50 +82,12 @@ if ! file -b "$arm/bin/zidaza" | grep -q 'statically linked'; then
 fi
 
 echo "== aarch64 under qemu against x86-64"
-compare_started=$SECONDS
-read -r -a seeds <<<"$(sed 's/#.*//' "$root/tests/support/comparison_seeds.txt" | tr '\n' ' ')"
+. "$root/tests/support/compare_builds.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zidaza-qemu-XXXXXX")
-head -c 131088 /dev/urandom >"$work/zq.nes"
-failures=0
-compared=0
-for seed in "${seeds[@]}"; do
-  for upgrades in "" u; do
-    case_dir=$work/$seed${upgrades:+-$upgrades}
-    mkdir -p "$case_dir/x86_64" "$case_dir/aarch64"
-    cp "$work/zq.nes" "$case_dir/x86_64/"
-    cp "$work/zq.nes" "$case_dir/aarch64/"
-    x86_status=0
-    arm_status=0
-    (cd "$case_dir/x86_64" && "$x86/bin/zidaza" "$seed" s $upgrades >../x86_64.out 2>&1) ||
-      x86_status=$?
-    (cd "$case_dir/aarch64" && "${qemu[@]}" "$arm/bin/zidaza" "$seed" s $upgrades >../aarch64.out 2>&1) ||
-      arm_status=$?
-    "$x86/bin/zidaza-spoiler" "$seed" $upgrades --csv >"$case_dir/x86_64.csv" 2>&1 || x86_status=$?
-    "${qemu[@]}" "$arm/bin/zidaza-spoiler" "$seed" $upgrades --csv >"$case_dir/aarch64.csv" 2>&1 ||
-      arm_status=$?
-    problem=""
-    if [ "$x86_status" -ne 0 ] || [ "$arm_status" -ne 0 ]; then
-      problem="exit statuses $x86_status (x86-64) and $arm_status (aarch64)"
-    elif [ "$(ls "$case_dir/x86_64")" != "$(ls "$case_dir/aarch64")" ] ||
-      ! diff -r "$case_dir/x86_64" "$case_dir/aarch64" >/dev/null; then
-      problem="different images"
-    elif ! cmp -s "$case_dir/x86_64.out" "$case_dir/aarch64.out"; then
-      problem="different output of zidaza"
-    elif ! cmp -s "$case_dir/x86_64.csv" "$case_dir/aarch64.csv"; then
-      problem="different output of zidaza-spoiler"
-    fi
-    compared=$((compared + 1))
-    if [ -n "$problem" ]; then
-      echo "FAIL: seed $seed ${upgrades:+with u }: $problem (kept in $case_dir)"
-      failures=$((failures + 1))
-    else
-      rm -rf "$case_dir"
-    fi
-  done
-done
-echo "   compared $compared runs of both programs (${#seeds[@]} seeds, with and without u):" \
-  "$failures differ; $((SECONDS - compare_started)) s"
-[ "$failures" -eq 0 ] || fail "the aarch64 build differs from the x86-64 build"
+stand_in_image "$work/zq.nes"
+a_zidaza=("$x86/bin/zidaza") a_spoiler=("$x86/bin/zidaza-spoiler")
+b_zidaza=("${qemu[@]}" "$arm/bin/zidaza") b_spoiler=("${qemu[@]}" "$arm/bin/zidaza-spoiler")
+compare_builds "$work" x86_64 aarch64 same || fail "the aarch64 build differs from the x86-64 build"
 rm -rf "$work"
 
 # Lays out the files of an archive in build-package/stage/NAME-root/NAME/.

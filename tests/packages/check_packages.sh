@@ -41,8 +41,9 @@ zip=$packages/zidaza-$version-windows-x86_64.zip
 echo "packages of version $version"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zidaza-packages-XXXXXX")
-# A stand-in for the cartridge image: any 131,088 bytes will do.
-head -c 131088 /dev/urandom >"$work/zq.nes"
+# A stand-in for the cartridge image: any bytes of its size will do.
+. "$root/tests/support/compare_builds.sh"
+stand_in_image "$work/zq.nes"
 
 # Runs build/zidaza with the arguments in a fresh directory holding the
 # stand-in image, and prints that directory.

@@ -45,64 +45,14 @@ suite_started=$SECONDS
 ZIDAZA_EXE=$windows_exe ZIDAZA_EXE_WRAPPER=$wine ZIDAZA_EXPECT_CRLF=1 "$suite" --gtest_brief=1
 echo "suite: $((SECONDS - suite_started)) s"
 
-# Whether zidaza-spoiler.exe, given the arguments after the first, prints
-# what the Linux build prints, each newline as CR LF, on both streams. Keeps
-# the outputs in the directory given first.
-spoiler_agrees() {
-  local dir=$1
-  shift
-  "$linux_spoiler" "$@" >"$dir/spoiler-linux.out" 2>"$dir/spoiler-linux.err" &&
-    "$wine" "$windows_spoiler" "$@" >"$dir/spoiler-windows.out" 2>"$dir/spoiler-windows.err" \
-      </dev/null &&
-    perl -pe 's/\n/\r\n/' "$dir/spoiler-linux.out" | cmp -s - "$dir/spoiler-windows.out" &&
-    perl -pe 's/\n/\r\n/' "$dir/spoiler-linux.err" | cmp -s - "$dir/spoiler-windows.err"
-}
-
 echo "== same images and spoilers as the Linux build"
-compare_started=$SECONDS
-read -r -a seeds <<<"$(sed 's/#.*//' "$root/tests/support/comparison_seeds.txt" | tr '\n' ' ')"
+. "$root/tests/support/compare_builds.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zidaza-wine-XXXXXX")
-head -c 131088 /dev/urandom >"$work/zq.nes"
+stand_in_image "$work/zq.nes"
+a_zidaza=("$linux_exe") a_spoiler=("$linux_spoiler")
+b_zidaza=("$wine" "$windows_exe") b_spoiler=("$wine" "$windows_spoiler")
 failures=0
-compared=0
-for seed in "${seeds[@]}"; do
-  for upgrades in "" u; do
-    case_dir=$work/$seed${upgrades:+-$upgrades}
-    mkdir -p "$case_dir/linux" "$case_dir/windows"
-    cp "$work/zq.nes" "$case_dir/linux/"
-    cp "$work/zq.nes" "$case_dir/windows/"
-    linux_status=0
-    windows_status=0
-    (cd "$case_dir/linux" && "$linux_exe" "$seed" s $upgrades >../linux.out 2>../linux.err) ||
-      linux_status=$?
-    (cd "$case_dir/windows" && "$wine" "$windows_exe" "$seed" s $upgrades \
-      >../windows.out 2>../windows.err </dev/null) || windows_status=$?
-    problem=""
-    if [ "$linux_status" -ne 0 ] || [ "$windows_status" -ne 0 ]; then
-      problem="exit statuses $linux_status (Linux) and $windows_status (Windows)"
-    elif [ -s "$case_dir/linux.err" ] || [ -s "$case_dir/windows.err" ]; then
-      problem="messages on standard error"
-    elif [ "$(ls "$case_dir/linux")" != "$(ls "$case_dir/windows")" ]; then
-      problem="different files: $(ls "$case_dir/linux" | tr '\n' ' ')/ $(ls "$case_dir/windows" | tr '\n' ' ')"
-    elif ! diff -r "$case_dir/linux" "$case_dir/windows" >/dev/null; then
-      problem="different images"
-    elif ! perl -pe 's/\n/\r\n/' "$case_dir/linux.out" | cmp -s - "$case_dir/windows.out"; then
-      problem="different standard output (Windows must show each newline as CR LF)"
-    elif ! spoiler_agrees "$case_dir" "$seed" $upgrades --csv; then
-      problem="zidaza-spoiler.exe $seed $upgrades --csv prints otherwise than the Linux build"
-    fi
-    compared=$((compared + 1))
-    if [ -n "$problem" ]; then
-      echo "FAIL: seed $seed ${upgrades:+with u }: $problem (kept in $case_dir)"
-      failures=$((failures + 1))
-    else
-      rm -rf "$case_dir"
-    fi
-  done
-done
-echo "compared $compared runs of both programs (${#seeds[@]} seeds, with and without u):" \
-  "$failures differ;" \
-  "$((SECONDS - compare_started)) s"
+compare_builds "$work" linux windows crlf || failures=1
 
 echo "== replacing an existing output"
 # The image goes to a temporary file beside zqr.nes and then takes its place
