@@ -85,8 +85,8 @@ void set_format(Settings& settings, OutputFormat format) {
         settings.format == OutputFormat::race_line || format == OutputFormat::race_line
             ? "choose one of --csv, --json, --check-code and --race-line"
         : settings.format == OutputFormat::json || format == OutputFormat::json
-                               ? "choose one of --csv, --json and --check-code"
-                               : "choose one of --csv and --check-code";
+            ? "choose one of --csv, --json and --check-code"
+            : "choose one of --csv and --check-code";
   }
   settings.format = format;
 }
