@@ -54,6 +54,24 @@ inline std::vector<std::string> keys_of(const Json& object) {
   return keys;
 }
 
+// Whether `object` has every member of `members`, with its value, one right
+// after another in the order of `members`; other members may come before
+// and after the run.
+inline bool has_members_in_order(const Json& object, const Json& members) {
+  const std::vector<std::string> keys = keys_of(object);
+  const std::vector<std::string> wanted = keys_of(members);
+  if (wanted.empty() ||
+      std::search(keys.begin(), keys.end(), wanted.begin(), wanted.end()) == keys.end()) {
+    return false;
+  }
+  for (const auto& member : members.items()) {
+    if (*object.find(member.key()) != member.value()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace zidaza::testing
 
 #endif  // ZIDAZA_TESTS_SUPPORT_PARSED_JSON_H

@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/placement.h"
+#include "support/parsed_json.h"
 
 namespace zidaza::web {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing::has_members_in_order;
+using testing::Json;
+using testing::parsed_json;
 
 // The hints of 42 u, whose playthrough zidaza-spoiler prints as "Sphere 0:
 // 0 at 1", "Sphere 1: 7 at 26; 9 at 7, 10", "Sphere 2: 1 at 18, 23", and
@@ -24,11 +26,19 @@ constexpr const char* kNext1 = "Next key item: 1, at locations 18, 23 (sphere 2)
 constexpr const char* kWhere9 =
     "Key item 9 lies at locations 4, 7, 10, 14, 15, 21, 22, 24, 28, 29.";
 
-std::string panel(std::vector<int> held, std::vector<std::string> hints) {
-  return run_hint_panel_json(Board{"seed=42&u", std::move(held), {}, std::move(hints)});
+Json panel(std::vector<int> held, std::vector<std::string> hints) {
+  return parsed_json(
+      run_hint_panel_json(Board{"seed=42&u", std::move(held), {}, std::move(hints)}));
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// Whether some entry of the panel's where list has `members`, one after
+// another.
+bool where_lists(const Json& json, const Json& members) {
+  const auto where = json.find("where");
+  return where != json.end() && where->is_array() &&
+         std::any_of(where->begin(), where->end(),
+                     [&](const Json& entry) { return has_members_in_order(entry, members); });
+}
 
 // The next key item is the first, in playthrough order, that the board
 // does not hold and that no hint has named; a board that holds the first
@@ -54,48 +64,40 @@ TEST(HintPanel, NamesTheFirstKeyItemTheBoardLacks) {
       {{}, {"n", "n"}, "n9"},
   };
   for (const Case& c : cases) {
-    const std::string json = panel(c.held, c.hints);
-    const std::string want = c.next == nullptr ? "\"next\": null" : "\"next\": " + quoted(c.next);
-    EXPECT_TRUE(contains(json, want)) << want << " in " << json;
+    Json json = panel(c.held, c.hints);
+    const Json want = c.next == nullptr ? Json(nullptr) : Json(c.next);
+    EXPECT_TRUE(json.contains("next")) << json;
+    EXPECT_EQ(json["next"], want) << json;
   }
 }
 
 TEST(HintPanel, SaysWhyNoNextKeyItemIsLeft) {
-  EXPECT_TRUE(
-      contains(panel({0, 1, 7, 9}, {}), "\"nextLabel\": \"No next key item: you hold them all\""));
-  EXPECT_TRUE(contains(panel({0, 7}, {"n9", "n1"}),
-                       "\"nextLabel\": \"No next key item: the rest are named below\""));
-  EXPECT_TRUE(contains(panel({0}, {}), "\"nextLabel\": \"Next key item\""));
+  EXPECT_EQ(panel({0, 1, 7, 9}, {})["nextLabel"], "No next key item: you hold them all");
+  EXPECT_EQ(panel({0, 7}, {"n9", "n1"})["nextLabel"], "No next key item: the rest are named below");
+  EXPECT_EQ(panel({0}, {})["nextLabel"], "Next key item");
 }
 
 // Each hint taken says what it said when it was taken, in the order
 // taken; the count is theirs.
 TEST(HintPanel, GivesTheTextOfEveryHintTaken) {
-  const std::string json = panel({0, 1, 7, 9}, {"n7", "k9", "n1"});
-  const std::string list = "\"taken\": [\n    " + quoted(kNext7) + ",\n    " + quoted(kWhere9) +
-                           ",\n    " + quoted(kNext1) + "\n  ]";
-  EXPECT_TRUE(contains(json, list)) << json;
-  const std::string earlier = panel({}, {"n", "n", "n", "n"});
-  EXPECT_TRUE(contains(earlier, quoted(kNext0) + ",\n    " + quoted(kNext7) + ",\n    " +
-                                    quoted(kNext9) + ",\n    " + quoted(kNext1)))
-      << earlier;
+  Json json = panel({0, 1, 7, 9}, {"n7", "k9", "n1"});
+  EXPECT_EQ(json["taken"], Json::array({kNext7, kWhere9, kNext1})) << json;
+  Json earlier = panel({}, {"n", "n", "n", "n"});
+  EXPECT_EQ(earlier["taken"], Json::array({kNext0, kNext7, kNext9, kNext1})) << earlier;
 }
 
 // Where a key item lies is not asked of one held, nor asked twice.
 TEST(HintPanel, ClosesTheWhereHintOfAKeyItemHeldOrTold) {
-  const std::string json = panel({7}, {"k9", "n0"});
-  EXPECT_TRUE(contains(json,
-                       "\"item\": 7,\n      \"id\": \"k7\",\n      \"open\": false,\n"
-                       "      \"label\": \"You hold key item 7\""))
+  const Json json = panel({7}, {"k9", "n0"});
+  EXPECT_TRUE(where_lists(
+      json, Json{{"item", 7}, {"id", "k7"}, {"open", false}, {"label", "You hold key item 7"}}))
       << json;
-  EXPECT_TRUE(contains(json,
-                       "\"item\": 9,\n      \"id\": \"k9\",\n      \"open\": false,\n"
-                       "      \"label\": \"Key item 9: told below\""))
+  EXPECT_TRUE(where_lists(
+      json, Json{{"item", 9}, {"id", "k9"}, {"open", false}, {"label", "Key item 9: told below"}}))
       << json;
   // Named by a next hint, 0's other copies may still be asked for.
-  EXPECT_TRUE(contains(json,
-                       "\"item\": 0,\n      \"id\": \"k0\",\n      \"open\": true,\n"
-                       "      \"label\": \"Where does it lie?\""))
+  EXPECT_TRUE(where_lists(
+      json, Json{{"item", 0}, {"id", "k0"}, {"open", true}, {"label", "Where does it lie?"}}))
       << json;
 }
 

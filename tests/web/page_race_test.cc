@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "support/parsed_json.h"
+
 namespace zidaza::web {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing::Json;
+using testing::parsed_json;
 
 // A race line or a link pasted into the seed box gives the seed as the seed
 // line shows it, and the option; anything else gives nothing.
@@ -38,14 +39,12 @@ TEST(Pasted, ReadsARaceLineOrALinkIntoTheForm) {
       {"zidaza 42 u", "none", "", false, "", ""},
   };
   for (const Case& c : cases) {
-    const std::string json = pasted_json(c.text);
-    EXPECT_TRUE(contains(json, std::string("\"kind\": \"") + c.kind + "\"")) << json;
-    EXPECT_TRUE(contains(json, std::string("\"seed\": \"") + c.seed + "\"")) << json;
-    EXPECT_TRUE(
-        contains(json, std::string("\"moreUpgrades\": ") + (c.more_upgrades ? "true" : "false")))
-        << json;
-    EXPECT_TRUE(contains(json, std::string("\"checkCode\": \"") + c.code + "\"")) << json;
-    EXPECT_TRUE(contains(json, std::string("\"note\": \"") + c.note + "\"")) << json;
+    Json json = parsed_json(pasted_json(c.text));
+    EXPECT_EQ(json["kind"], c.kind) << json;
+    EXPECT_EQ(json["seed"], c.seed) << json;
+    EXPECT_EQ(json["moreUpgrades"], c.more_upgrades) << json;
+    EXPECT_EQ(json["checkCode"], c.code) << json;
+    EXPECT_EQ(json["note"], c.note) << json;
   }
 }
 
