@@ -99,7 +99,12 @@ std::string double_text(double value) {
     }
     const int shown = point - 1;
     out += shown < 0 ? "e-" : "e+";
-    out += (std::abs(shown) < 10 ? "0" : "") + std::to_string(std::abs(shown));
+    // Appended rather than concatenated: g++ 12 misreads "0" + string as
+    // an overlapping copy and warns.
+    if (std::abs(shown) < 10) {
+      out += '0';
+    }
+    out += std::to_string(std::abs(shown));
   }
   return out;
 }

@@ -500,8 +500,15 @@ FieldTexts field_texts(const SeedFilter& filter) {
                !item) {
       item = true;
       fields.item = std::to_string(condition.item);
-      fields.item_not = condition.negated ? "!" : "";
-      fields.item_where = condition.kind == ConditionKind::item_in_group ? "g" + number : number;
+      // Made of characters rather than assigned from literals: g++ 12 for
+      // Windows misreads either copy as an overlapping one and warns.
+      if (condition.negated) {
+        fields.item_not.push_back('!');
+      }
+      if (condition.kind == ConditionKind::item_in_group) {
+        fields.item_where.push_back('g');
+      }
+      fields.item_where += number;
     } else if (condition.kind == ConditionKind::key_sphere && !condition.negated && !key) {
       key = true;
       fields.key = std::to_string(condition.item);
