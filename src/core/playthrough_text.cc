@@ -38,7 +38,13 @@ std::vector<KeyItemFind> key_item_finds(
 }
 
 std::vector<std::string> playthrough_lines(
-    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement, const Names* names) {
+  const auto item = [names](engine::ItemCode code) {
+    return names == nullptr ? std::to_string(code) : item_label(names, code);
+  };
+  const auto location = [names](int index) {
+    return names == nullptr ? std::to_string(index) : location_label(names, index);
+  };
   const engine::Playthrough spheres = engine::playthrough(placement);
   const std::vector<KeyItemFind> finds = key_item_finds(placement);
   std::vector<std::string> lines;
@@ -55,10 +61,10 @@ std::vector<std::string> playthrough_lines(
       }
       line += first_key ? "" : "; ";
       first_key = false;
-      line += std::to_string(find.item) + " at ";
+      line += item(find.item) + " at ";
       for (std::size_t i = 0; i < find.locations.size(); ++i) {
         line += i == 0 ? "" : ", ";
-        line += std::to_string(find.locations[i]);
+        line += location(find.locations[i]);
       }
     }
     if (first_key) {
@@ -75,7 +81,7 @@ std::vector<std::string> playthrough_lines(
     int missing_count = 0;
     for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
       if ((spheres.collected >> k & 1U) == 0) {
-        missing += (missing.empty() ? "" : ", ") + std::to_string(engine::key_items[k]);
+        missing += (missing.empty() ? "" : ", ") + item(engine::key_items[k]);
         ++missing_count;
       }
     }

@@ -112,12 +112,12 @@ std::string init_lua() {
          "Tracker:AddLayouts(\"layouts/tracker.json\")\n";
 }
 
-std::string items_json() {
+std::string items_json(const core::Names* names) {
   std::string json = "[\n";
   for (std::size_t k = 0; k < engine::NUM_KEY_ITEMS; ++k) {
     const engine::ItemCode item = engine::key_items[k];
     json += std::string(k == 0 ? "" : ",\n") +
-            "  {\"name\": " + core::json_string("Key item " + std::to_string(item)) +
+            "  {\"name\": " + core::json_string(core::item_label(names, item)) +
             ", \"type\": \"toggle\", \"img\": " +
             core::json_string("images/" + tracker_code(item) + ".png") +
             ", \"codes\": " + core::json_string(tracker_code(item)) + "}";
@@ -131,9 +131,9 @@ std::string maps_json() {
          ", \"location_border_thickness\": 2, \"img\": \"images/map.png\"}\n]\n";
 }
 
-std::string location_json(int index) {
+std::string location_json(int index, const core::Names* names) {
   const auto [x, y] = map_position(index);
-  std::string json = "      {\"name\": " + core::json_string("Location " + std::to_string(index));
+  std::string json = "      {\"name\": " + core::json_string(core::location_label(names, index));
   const std::vector<std::string> rules = access_rules(index);
   if (!rules.empty()) {
     json += ", \"access_rules\": [";
@@ -151,16 +151,16 @@ std::string location_json(int index) {
   return json;
 }
 
-std::string locations_json() {
+std::string locations_json(const core::Names* names) {
   std::string json = "[\n";
   for (int group = 1; group <= core::NUM_GROUPS; ++group) {
     json += std::string(group == 1 ? "" : ",\n") +
-            "  {\"name\": " + core::json_string("Group " + std::to_string(group)) +
+            "  {\"name\": " + core::json_string(core::group_label(names, group)) +
             ", \"children\": [\n";
     for (int index = 0; index < engine::NUM_LOCATIONS; ++index) {
       if (core::location_group(index) == group) {
         json += static_cast<std::size_t>(index) == locations_before(group) ? "" : ",\n";
-        json += location_json(index);
+        json += location_json(index, names);
       }
     }
     json += "\n  ]}";
@@ -222,13 +222,13 @@ std::vector<std::string> access_rules(int index) {
   return rules;
 }
 
-std::vector<PackFile> poptracker_pack(std::string_view version) {
+std::vector<PackFile> poptracker_pack(std::string_view version, const core::Names* names) {
   std::vector<PackFile> files = {
       {"manifest.json", bytes_of(manifest(version))},
       {"scripts/init.lua", bytes_of(init_lua())},
-      {"items/items.json", bytes_of(items_json())},
+      {"items/items.json", bytes_of(items_json(names))},
       {"maps/maps.json", bytes_of(maps_json())},
-      {"locations/locations.json", bytes_of(locations_json())},
+      {"locations/locations.json", bytes_of(locations_json(names))},
       {"layouts/tracker.json", bytes_of(layout_json())},
       {"images/map.png", map_picture()},
   };

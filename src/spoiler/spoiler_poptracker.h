@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/names.h"
 #include "engine/location_table.h"
 #include "files/platform.h"
 
@@ -36,8 +37,9 @@ std::vector<std::string> access_rules(int index);
 // Returns the files of the pack, for zidaza `version`: manifest.json,
 // scripts/init.lua, items/items.json, maps/maps.json,
 // locations/locations.json, layouts/tracker.json and the pictures under
-// images/.
-std::vector<PackFile> poptracker_pack(std::string_view version);
+// images/. With `names`, the key items, locations and groups take their
+// labels (core::item_label and the others: the name with the number).
+std::vector<PackFile> poptracker_pack(std::string_view version, const core::Names* names = nullptr);
 
 // Returns where `file` goes in the pack folder `dir`, with the system's own
 // separators.
