@@ -129,9 +129,8 @@ class NamesParser {
   }
 
   bool check_encoding() {
-    if (text_.size() > kMaxNamesFileBytes) {
-      error_ = "the file has " + std::to_string(text_.size()) + " bytes, more than the " +
-               std::to_string(kMaxNamesFileBytes) + " a names file may have";
+    error_ = names_size_refusal(text_.size());
+    if (!error_.empty()) {
       return false;
     }
     if (text_.starts_with("\xEF\xBB\xBF")) {
@@ -493,6 +492,14 @@ const Named& group_entry(const Names& names, int group) {
 }
 
 }  // namespace
+
+std::string names_size_refusal(std::uint64_t size) {
+  if (size <= kMaxNamesFileBytes) {
+    return "";
+  }
+  return "the file has " + std::to_string(size) + " bytes, more than the " +
+         std::to_string(kMaxNamesFileBytes) + " a names file may have";
+}
 
 NamesReading read_names(std::string_view text) { return NamesParser(text).read(); }
 

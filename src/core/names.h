@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ struct NamesReading {
 
   bool ok() const { return error.empty(); }
 };
+
+// Returns why a names file of `size` bytes is refused before it is read
+// ("the file has N bytes, more than the 262144 a names file may have"), ""
+// when it is not.
+std::string names_size_refusal(std::uint64_t size);
 
 // Reads `text`, a whole names file: strict UTF-8 (a byte order mark at the
 // start is skipped), at most kMaxNamesFileBytes, one JSON object with

@@ -63,9 +63,8 @@ NamesFile read_names_file(const std::filesystem::path& path) {
     names.error = error_text(errno);
     return names;
   }
-  if (static_cast<std::uint64_t>(size) > core::kMaxNamesFileBytes) {
-    names.error = "it has " + std::to_string(size) + " bytes, more than the " +
-                  std::to_string(core::kMaxNamesFileBytes) + " a names file may have";
+  names.error = core::names_size_refusal(static_cast<std::uint64_t>(size));
+  if (!names.error.empty()) {
     return names;
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));

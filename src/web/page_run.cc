@@ -1,9 +1,11 @@
 #include "web/page_run.h"
 
+#include <array>
 #include <vector>
 
 #include "core/image.h"
 #include "core/ips_patch.h"
+#include "core/names.h"
 #include "core/playthrough_text.h"
 #include "core/race_line.h"
 #include "core/run_settings.h"
@@ -37,7 +39,15 @@ std::string refusal(const std::vector<std::string>& messages, const std::string&
 
 // The spoiler's columns as the page builds its table from them: each one's
 // key in the rows, whether its cells are numbers, and its heading.
-void append_columns(std::string& out) {
+// The columns that a names file adds after the spoiler's own: each one's
+// key and heading.
+constexpr std::array<std::array<std::string_view, 2>, 3> kNameColumns = {{
+    {"location_name", "Location name"},
+    {"group_name", "Group name"},
+    {"item_name", "Item name"},
+}};
+
+void append_columns(std::string& out, const core::Names* names) {
   out.append("\"columns\":[");
   for (std::size_t c = 0; c < core::NUM_SPOILER_COLUMNS; ++c) {
     const core::SpoilerColumn& column = core::spoiler_columns[c];
@@ -49,6 +59,13 @@ void append_columns(std::string& out) {
     append_json_string(out, column.heading);
     out.push_back('}');
   }
+  for (std::size_t c = 0; names != nullptr && c < kNameColumns.size(); ++c) {
+    out.append(",{\"name\":");
+    append_json_string(out, kNameColumns[c][0]);
+    out.append(",\"number\":false,\"heading\":");
+    append_json_string(out, kNameColumns[c][1]);
+    out.push_back('}');
+  }
   out.append("],\"noNumber\":");
   append_json_string(out, core::kNoNumber);
   out.append(",\"noRequirement\":");
@@ -58,7 +75,7 @@ void append_columns(std::string& out) {
 // The column whose cells the page takes as codes (append_requirement).
 constexpr std::string_view kRequiresColumn = "requires";
 
-void append_rows(std::string& out, const engine::Placement& placement) {
+void append_rows(std::string& out, const engine::Placement& placement, const core::Names* names) {
   out.append("\"rows\":[");
   bool first_row = true;
   int index = 0;
@@ -79,6 +96,17 @@ void append_rows(std::string& out, const engine::Placement& placement) {
         append_requirement(out, index);
       } else {
         append_json_string(out, cells[c]);
+      }
+    }
+    if (names != nullptr) {
+      const std::array<std::string, 3> named = {
+          core::location_name(*names, index), core::group_name(*names, core::location_group(index)),
+          core::item_name(*names, placement[static_cast<std::size_t>(index)])};
+      for (std::size_t c = 0; c < kNameColumns.size(); ++c) {
+        out.push_back(',');
+        append_json_string(out, kNameColumns[c][0]);
+        out.push_back(':');
+        append_json_string(out, named[c]);
       }
     }
     out.push_back('}');
@@ -209,7 +237,7 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   if (!given.seed_text.empty()) {
     given.seed_text = std::string(settings.seed_text);
   }
-  made.spoiler_json = core::seed_spoiler_json(given, placement);
+  made.spoiler_json = core::seed_spoiler_json(given, placement, settings.names);
 
   std::string out = "{\"ok\":true,";
   append_messages(out, messages);
@@ -236,13 +264,13 @@ std::string randomize_into(std::int64_t size, std::span<unsigned char> image,
   out.append(",\"playthroughHeading\":");
   append_json_string(out, core::kPlaythroughHeading);
   out.append(",\"playthrough\":");
-  append_string_array(out, core::playthrough_lines(placement));
+  append_string_array(out, core::playthrough_lines(placement, settings.names));
   out.append(",\"hints\":");
-  append_hints(out, hints(placement));
+  append_hints(out, hints(placement, settings.names));
   out.push_back(',');
-  append_columns(out);
+  append_columns(out, settings.names);
   out.push_back(',');
-  append_rows(out, placement);
+  append_rows(out, placement, settings.names);
   out.append("}");
   return out;
 }

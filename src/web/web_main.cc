@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/names.h"
 #include "core/run_settings.h"
 #include "core/seed_filter.h"
+#include "web/page_names.h"
 #include "web/page_run.h"
 #include "web/page_state.h"
 #include "web/page_tracker.h"
@@ -30,6 +32,9 @@ std::string tracker;
 std::string state;
 std::string fragment;
 std::string filter;
+// The names the player brought, which every later run shows.
+std::optional<zidaza::core::Names> names;
+std::string names_text;
 
 }  // namespace
 
@@ -61,6 +66,7 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_randomize(const char* seed_text, int mor
   settings.save_seed = save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off;
   settings.random_seed =
       random_seed >= 1 && random_seed <= 4294967295.0 ? static_cast<std::uint32_t>(random_seed) : 1;
+  settings.names = names ? &*names : nullptr;
   const std::size_t held = image_buffer ? static_cast<std::size_t>(image_size) : 0;
   zidaza::web::PageResult result =
       zidaza::web::run_page(image_size, {image_buffer.get(), held}, settings);
@@ -157,6 +163,45 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_filter(const char* spheres_comparison, c
   fields.key_sphere = text(key_sphere);
   filter = zidaza::core::compose_filter(fields);
   return filter.c_str();
+}
+
+// Reads the names file whose first `length` bytes are at `bytes` (the
+// whole file when `size`, its length as a JavaScript number, is no more
+// than the bound) and, when it is read, keeps its names for every later
+// run; returns the names report (web::names_report) of the names held
+// afterwards, with the refusal when the file was refused (the names held
+// before are then kept). A null `bytes` reports the names held.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_names(const char* bytes, int length, double size) {
+  if (bytes == nullptr) {
+    names_text = zidaza::web::names_report(names ? &*names : nullptr);
+    return names_text.c_str();
+  }
+  const auto file_size = size < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
+  zidaza::core::NamesReading reading = zidaza::web::read_page_names(
+      {bytes, length < 0 ? 0 : static_cast<std::size_t>(length)}, file_size);
+  if (reading.ok()) {
+    names = reading.names;
+  }
+  names_text = zidaza::web::names_report(names ? &*names : nullptr, reading.error);
+  return names_text.c_str();
+}
+
+// Returns the most bytes of a names file that zidaza_names reads.
+EMSCRIPTEN_KEEPALIVE double zidaza_names_limit() {
+  return static_cast<double>(zidaza::core::kMaxNamesFileBytes);
+}
+
+// Drops the names held; returns the names report without them.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_forget_names() {
+  names.reset();
+  names_text = zidaza::web::names_report(nullptr);
+  return names_text.c_str();
+}
+
+// Returns the template of a names file (core::names_template).
+EMSCRIPTEN_KEEPALIVE const char* zidaza_names_template() {
+  names_text = zidaza::core::names_template();
+  return names_text.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.

@@ -349,7 +349,8 @@ TEST_F(SpoilerNames, ARefusedNamesFileLeavesNothingWritten) {
        "zidaza-spoiler: cannot use the names file typo.json: line 2: unknown key \"nmae\" in "
        "\"locations\" \"3\" (an entry takes \"name\" and \"note\").\n"},
       {"big.json", "--poptracker pack --names big.json",
-       "zidaza-spoiler: cannot use the names file big.json: it has 262145 bytes, more than the "
+       "zidaza-spoiler: cannot use the names file big.json: the file has 262145 bytes, more than "
+       "the "
        "262144 a names file may have.\n"},
       {"twice.json", "42 --json --names twice.json",
        "zidaza-spoiler: cannot use the names file twice.json: line 1: the key \"1\" is given "

@@ -14,6 +14,7 @@
     if (!tracker.readLink(linked)) {
       tracker.readStoredBoard();
     }
+    names.start();
     tracker.start();
     run.showReady();
     finder.start();
