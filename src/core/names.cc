@@ -185,6 +185,16 @@ class NamesParser {
     }
   }
 
+  // The character at `at_` as a message shows it: quoted as JSON writes it,
+  // so that no control character reaches a terminal.
+  std::string found_character() const {
+    if (at_end()) {
+      return "the end of the file";
+    }
+    const std::optional<Decoded> decoded = decode_utf8(text_, at_);
+    return json_string(text_.substr(at_, decoded ? decoded->length : 1));
+  }
+
   // Reads a JSON string at `at_` (its opening quote) into `out`.
   bool read_string(std::string& out, std::string_view what) {
     ++at_;
@@ -321,9 +331,7 @@ class NamesParser {
         return true;
       }
       return fail("expected , or } after the value of " + quoted(key) + " in " + where +
-                  ", found " +
-                  (at_end() ? std::string("the end of the file")
-                            : "\"" + std::string(text_.substr(at_, 1)) + "\""));
+                  ", found " + found_character());
     }
   }
 

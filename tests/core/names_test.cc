@@ -154,7 +154,13 @@ TEST(ReadNames, RefusesWhatIsNoNamesFileNamingTheKeyAndTheLine) {
       {"{\"format\": 1} {}", "line 1: the file goes on after its object"},
       {"{\"format\": 1,}", "line 1: expected a key in quotes in the file, found no JSON value"},
       {"{\"format\": 1 \"items\": {}}",
-       "line 1: expected , or } after the value of \"format\" in the file, found \"\"\""},
+       "line 1: expected , or } after the value of \"format\" in the file, found \"\\\"\""},
+      // What was found is quoted as JSON writes it: a control character
+      // escaped, a character of several bytes whole.
+      {"{\"format\": 1 \x01}",
+       "line 1: expected , or } after the value of \"format\" in the file, found \"\\u0001\""},
+      {"{\"format\": 1 \xC3\xA9}",
+       "line 1: expected , or } after the value of \"format\" in the file, found \"\xC3\xA9\""},
       {"{\"format\" 1}", "line 1: expected : after the key \"format\" in the file"},
       {"{\"format\": 1, \"groups\": {\"2\": {\"name\": \"a",
        "line 1: the name of group 2 is not closed: the file ends inside it"},
