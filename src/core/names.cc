@@ -91,8 +91,30 @@ std::string hex_code(char32_t code) {
   return text;
 }
 
-// The key as a message shows it: quoted, as JSON writes it.
-std::string quoted(std::string_view key) { return json_string(key); }
+// `text` (well-formed UTF-8) as a message shows it: quoted as JSON writes
+// it, with every character that is_refused_character names escaped as
+// \uXXXX too, so that nothing in it moves a terminal's cursor or turns the
+// direction of what follows.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<Decoded> decoded = decode_utf8(text, i);
+    const std::size_t length = decoded ? decoded->length : 1;
+    if (!decoded || is_refused_character(decoded->code)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X",
+                    decoded ? static_cast<unsigned>(decoded->code) : 0xFFFDU);
+      out += escape;
+    } else if (text[i] == '"' || text[i] == '\\') {
+      out.push_back('\\');
+      out.push_back(text[i]);
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out + "\"";
+}
 
 // What a section of the file holds: its key, what an entry is called, and
 // the numbers its keys may be.
@@ -192,7 +214,7 @@ class NamesParser {
       return "the end of the file";
     }
     const std::optional<Decoded> decoded = decode_utf8(text_, at_);
-    return json_string(text_.substr(at_, decoded ? decoded->length : 1));
+    return quoted(text_.substr(at_, decoded ? decoded->length : 1));
   }
 
   // Reads a JSON string at `at_` (its opening quote) into `out`.

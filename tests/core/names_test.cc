@@ -159,6 +159,12 @@ TEST(ReadNames, RefusesWhatIsNoNamesFileNamingTheKeyAndTheLine) {
       // escaped, a character of several bytes whole.
       {"{\"format\": 1 \x01}",
        "line 1: expected , or } after the value of \"format\" in the file, found \"\\u0001\""},
+      {"{\"format\": 1 \x7F}",
+       "line 1: expected , or } after the value of \"format\" in the file, found \"\\u007F\""},
+      {file_with("\"a\xE2\x80\xAE"
+                 "b\\u0085\": 1"),
+       "line 1: unknown key \"a\\u202Eb\\u0085\" in the file (it takes \"format\", \"items\", "
+       "\"locations\" and \"groups\")"},
       {"{\"format\": 1 \xC3\xA9}",
        "line 1: expected , or } after the value of \"format\" in the file, found \"\xC3\xA9\""},
       {"{\"format\" 1}", "line 1: expected : after the key \"format\" in the file"},
