@@ -112,7 +112,7 @@ try {
     // The version is the layout's, which PopTracker keeps saves by: never
     // zidaza's, so that a new zidaza with the same layout keeps them.
     expect(manifest.name === 'zidaza tracker' && manifest.package_uid === 'zidaza_tracker'
-      && manifest.package_version === '1' && manifest.package_version !== version
+      && manifest.package_version === '2' && manifest.package_version !== version
       && /^\d+\.\d+\.\d+$/.test(manifest.target_poptracker_version) && manifest.platform === 'nes'
       && typeof manifest.variants === 'object' && Object.keys(manifest.variants).length === 1,
     `manifest ${JSON.stringify(manifest)}`);
