@@ -39,8 +39,7 @@ std::string time_text(double seconds) {
 std::string filter_form_json(std::string_view text) {
   const core::FilterReading reading = core::read_filter(text);
   const std::string impossible = reading.ok() ? core::impossibility(*reading) : "";
-  const core::FieldTexts fields =
-      reading.ok() ? core::field_texts(*reading) : core::FieldTexts{};
+  const core::FieldTexts fields = reading.ok() ? core::field_texts(*reading) : core::FieldTexts{};
   core::JsonWriter json;
   json.begin_object();
   json.key("ok");

@@ -90,8 +90,8 @@ TEST(RunPage, ShowsTheBoxsSeedAsTheSeedLineDoes) {
     EXPECT_TRUE(lists(report["messages"], std::string("Using userdefined seed: ") + shown))
         << box << ": " << report;
     ASSERT_TRUE(report["seedLine"].is_string()) << box << ": " << report;
-    EXPECT_TRUE(report["seedLine"].get<std::string>().starts_with(std::string("Your seed number is: ") +
-                                                                 shown))
+    EXPECT_TRUE(report["seedLine"].get<std::string>().starts_with(
+        std::string("Your seed number is: ") + shown))
         << box << ": " << report;
   }
 }

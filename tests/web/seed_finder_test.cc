@@ -63,11 +63,12 @@ TEST(SeedFinder, FindsTheFirstSeedThatPassesAndWrapsAround) {
   }
   // The seed found is shown as the seed line shows it, with its race line.
   for (const SeedEngine seed_engine : kEngines) {
-    Json last = parsed_json(
-        find_seed("spheres>=1", engine::MoreUpgrades::on, 4294967295U, 1, seed_engine));
+    Json last =
+        parsed_json(find_seed("spheres>=1", engine::MoreUpgrades::on, 4294967295U, 1, seed_engine));
     EXPECT_EQ(last["found"]["seed"], -1) << last;
     ASSERT_TRUE(last["found"]["raceLine"].is_string()) << last;
-    EXPECT_TRUE(last["found"]["raceLine"].get<std::string>().starts_with("zidaza -1 u, check code "))
+    EXPECT_TRUE(
+        last["found"]["raceLine"].get<std::string>().starts_with("zidaza -1 u, check code "))
         << last;
   }
 }
