@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/pinned_placements.h"
+#include "web/page_hints.h"
 #include "web/page_run.h"
 #include "web/page_tracker.h"
 
@@ -128,6 +129,49 @@ TEST(PageNames, HintsAndTheSpoilerOfARunShowTheNames) {
       Json::parse(run_page(static_cast<std::int64_t>(again.size()), again, settings).report);
   EXPECT_EQ(plain.at("columns").size(), 7U);
   EXPECT_FALSE(plain.at("rows")[26].contains("location_name"));
+}
+
+// The Hints panel is made anew from the board each time, so names held
+// name its key items and locations at once; without names it keeps
+// zidaza's numbers. The layout of 42 u gives key item 7 at location 26
+// first, in sphere 1, and its other copy at location 5.
+TEST(PageNames, HintPanelNamesWhatTheNamesName) {
+  const core::Names names = some_names();
+  const Board board{"seed=42&u", {7}, {}, {"n7", "k9"}};
+  const Board told{"seed=42&u", {}, {}, {"k7"}};
+  struct Case {
+    const core::Names* names;
+    const char* next7;
+    const char* held7;
+    const char* told7;
+    const char* where7;
+  };
+  const Case cases[] = {
+      {nullptr, "Next key item: 7, at location 26 (sphere 1).", "You hold key item 7",
+       "Key item 7: told below", "Key item 7 lies at locations 5, 26."},
+      {&names, "Next key item: Lamp (7), at Pool <b> (26) (sphere 1).", "You hold Lamp (7)",
+       "Lamp (7): told below", "Lamp (7) lies at Location 5, Pool <b> (26)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names == nullptr ? "without names" : "with names");
+    const std::string text = run_hint_panel_json(board, c.names);
+    ASSERT_TRUE(Json::accept(text)) << text;
+    const Json panel = Json::parse(text);
+    ASSERT_EQ(panel.at("taken").size(), 2U);
+    EXPECT_EQ(panel.at("taken")[0], c.next7);
+    const std::string where9 = panel.at("taken")[1];
+    EXPECT_EQ(where9.rfind(c.names == nullptr ? "Key item 9 lies at locations 4, "
+                                              : "Key item 9 lies at Location 4, ",
+                           0),
+              0U)
+        << where9;
+    ASSERT_EQ(panel.at("where").size(), 4U);
+    EXPECT_EQ(panel.at("where")[2].at("item"), 7);
+    EXPECT_EQ(panel.at("where")[2].at("label"), c.held7);
+    const Json told_panel = Json::parse(run_hint_panel_json(told, c.names));
+    EXPECT_EQ(told_panel.at("where")[2].at("label"), c.told7);
+    EXPECT_EQ(told_panel.at("taken")[0], c.where7);
+  }
 }
 
 }  // namespace
