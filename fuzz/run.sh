@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-${ZIDAZA_FUZZ_SECONDS:-60}}
-targets=(seed_reader requirement whole_run playthrough seed_filter)
+targets=(seed_reader requirement whole_run playthrough seed_filter names_reader)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -61,7 +61,13 @@ std::vector<KeyItemFind> key_item_finds(
   return finds;
 }
 
-std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary) {
+std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary, const Names* names) {
+  const auto item = [names](engine::ItemCode code) {
+    return names == nullptr ? std::to_string(code) : item_label(names, code);
+  };
+  const auto location = [names](int index) {
+    return names == nullptr ? std::to_string(index) : location_label(names, index);
+  };
   std::vector<std::string> lines;
   for (const SphereSummary& sphere : summary.spheres) {
     std::string line =
@@ -69,10 +75,10 @@ std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary) {
     for (std::size_t f = 0; f < sphere.finds.size(); ++f) {
       const KeyItemFind& find = sphere.finds[f];
       line += f == 0 ? "" : "; ";
-      line += std::to_string(find.item) + " at ";
+      line += item(find.item) + " at ";
       for (std::size_t i = 0; i < find.locations.size(); ++i) {
         line += i == 0 ? "" : ", ";
-        line += std::to_string(find.locations[i]);
+        line += location(find.locations[i]);
       }
     }
     if (sphere.finds.empty()) {
@@ -83,7 +89,7 @@ std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary) {
   if (!summary.complete) {
     std::string missing;
     for (const engine::ItemCode code : summary.missing_key_items) {
-      missing += (missing.empty() ? "" : ", ") + std::to_string(code);
+      missing += (missing.empty() ? "" : ", ") + item(code);
     }
     lines.push_back("Never reached (" + location_count(summary.never_reached) + "): key item" +
                     (summary.missing_key_items.size() == 1 ? " " : "s ") + missing +
@@ -93,8 +99,8 @@ std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary) {
 }
 
 std::vector<std::string> playthrough_lines(
-    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
-  return playthrough_lines(playthrough_summary(placement));
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement, const Names* names) {
+  return playthrough_lines(playthrough_summary(placement), names);
 }
 
 }  // namespace zidaza::core

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/names.h"
 #include "engine/location_table.h"
 
 namespace zidaza::core {
@@ -62,12 +63,15 @@ std::vector<KeyItemFind> key_item_finds(
 // that sphere that holds a copy of it, or "no new key item". When some key
 // item can never be collected, a last line says which and how many locations
 // are never reached: "Never reached (16 locations): key items 1, 7 cannot be
-// collected".
-std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary);
+// collected". With `names`, each key item and location is its label
+// (item_label, location_label): "Lamp (7) at By the river (26), Location 13".
+std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary,
+                                           const Names* names = nullptr);
 
 // The lines of the playthrough of `placement`.
 std::vector<std::string> playthrough_lines(
-    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
+    std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
+    const Names* names = nullptr);
 
 }  // namespace zidaza::core
 

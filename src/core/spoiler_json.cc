@@ -33,7 +33,35 @@ std::string_view kind_name(ItemMark mark) {
   return mark == ItemMark::none ? "none" : item_mark_text(mark);
 }
 
-void write_locations(JsonWriter& json, Placement placement, const engine::Playthrough& spheres) {
+// A name as the document gives it beside a number: the name shown
+// (the file's, else zidaza's word) and the file's note, null for none.
+void write_name(JsonWriter& json, std::string_view key, const std::string& name,
+                const std::string& note) {
+  json.key(key);
+  json.begin_object();
+  json.key("name");
+  json.string(name);
+  json.key("note");
+  if (note.empty()) {
+    json.null();
+  } else {
+    json.string(note);
+  }
+  json.end_object();
+}
+
+void write_location_names(JsonWriter& json, const Names& names, int index, engine::ItemCode code) {
+  const int group = location_group(index);
+  json.key("names");
+  json.begin_object();
+  write_name(json, "location", location_name(names, index), location_note(names, index));
+  write_name(json, "group", group_name(names, group), group_note(names, group));
+  write_name(json, "item", item_name(names, code), item_note(names, code));
+  json.end_object();
+}
+
+void write_locations(JsonWriter& json, Placement placement, const engine::Playthrough& spheres,
+                     const Names* names) {
   json.key("locations");
   json.begin_list();
   for (std::size_t loc = 0; loc < engine::NUM_LOCATIONS; ++loc) {
@@ -65,12 +93,15 @@ void write_locations(JsonWriter& json, Placement placement, const engine::Playth
     } else {
       json.number(spheres.sphere[loc]);
     }
+    if (names != nullptr) {
+      write_location_names(json, *names, static_cast<int>(loc), placement[loc]);
+    }
     json.end_object();
   }
   json.end_list();
 }
 
-void write_playthrough(JsonWriter& json, Placement placement) {
+void write_playthrough(JsonWriter& json, Placement placement, const Names* names) {
   const PlaythroughSummary summary = playthrough_summary(placement);
   json.key("playthrough");
   json.begin_object();
@@ -90,6 +121,10 @@ void write_playthrough(JsonWriter& json, Placement placement) {
       json.number(find.item);
       json.key("at");
       json.numbers(std::vector<std::int64_t>(find.locations.begin(), find.locations.end()));
+      if (names != nullptr) {
+        json.key("name");
+        json.string(item_name(*names, find.item));
+      }
       json.end_object();
     }
     json.end_list();
@@ -105,7 +140,7 @@ void write_playthrough(JsonWriter& json, Placement placement) {
                                          summary.missing_key_items.end()));
   json.key("lines");
   json.begin_list();
-  for (const std::string& line : playthrough_lines(summary)) {
+  for (const std::string& line : playthrough_lines(summary, names)) {
     json.string(line);
   }
   json.end_list();
@@ -113,14 +148,14 @@ void write_playthrough(JsonWriter& json, Placement placement) {
 }
 
 // The layout's part of the document, after where it came from.
-std::string finish(JsonWriter& json, Placement placement) {
+std::string finish(JsonWriter& json, Placement placement, const Names* names) {
   const engine::Playthrough spheres = engine::playthrough(placement);
   json.key("check_code");
   json.string(check_code_text(engine::check_code(placement)));
   json.key("num_spheres");
   json.number(spheres.num_spheres);
-  write_locations(json, placement, spheres);
-  write_playthrough(json, placement);
+  write_locations(json, placement, spheres, names);
+  write_playthrough(json, placement, names);
   json.end_object();
   return json.text();
 }
@@ -135,7 +170,7 @@ void start(JsonWriter& json, std::string_view source) {
 
 }  // namespace
 
-std::string seed_spoiler_json(const RunSettings& run, Placement placement) {
+std::string seed_spoiler_json(const RunSettings& run, Placement placement, const Names* names) {
   JsonWriter json;
   start(json, "seed");
   json.key("seed");
@@ -168,10 +203,11 @@ std::string seed_spoiler_json(const RunSettings& run, Placement placement) {
   json.string(race_line(run.seed, run.more_upgrades, engine::check_code(placement)));
   json.key("image");
   json.null();
-  return finish(json, placement);
+  return finish(json, placement, names);
 }
 
-std::string image_spoiler_json(std::string_view image_name, Placement placement) {
+std::string image_spoiler_json(std::string_view image_name, Placement placement,
+                               const Names* names) {
   JsonWriter json;
   start(json, "image");
   json.key("seed");
@@ -184,7 +220,7 @@ std::string image_spoiler_json(std::string_view image_name, Placement placement)
   json.null();
   json.key("image");
   json.string(image_name);
-  return finish(json, placement);
+  return finish(json, placement, names);
 }
 
 }  // namespace zidaza::core

@@ -13,6 +13,7 @@
 
 #include "core/image.h"
 #include "core/ips_patch.h"
+#include "core/names.h"
 #include "core/race_line.h"
 #include "core/run_settings.h"
 #include "core/spoiler_json.h"
@@ -30,9 +31,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zidaza-spoiler SEED [u] [s] [p] [--csv | --json | --check-code | --race-line]\n"
-    "                      [--ips FILE]\n"
-    "       zidaza-spoiler --image FILE [--csv | --json | --check-code]\n"
-    "       zidaza-spoiler --poptracker DIR\n"
+    "                      [--ips FILE] [--names FILE]\n"
+    "       zidaza-spoiler --image FILE [--csv | --json | --check-code] [--names FILE]\n"
+    "       zidaza-spoiler --poptracker DIR [--names FILE]\n"
+    "       zidaza-spoiler --names-template\n"
     "       zidaza-spoiler --help | --version\n"
     "Prints where every item goes in the layout that zidaza makes from the same\n"
     "arguments: zidaza-spoiler 42 s u shows the layout of zidaza 42 s u. The\n"
@@ -53,6 +55,10 @@ constexpr const char* kUsage =
     "  --poptracker DIR  write into DIR a tracker pack for PopTracker, the same\n"
     "                for every seed: the key items, and every location with\n"
     "                what it requires\n"
+    "  --names FILE  show beside the numbers the names that the names file FILE\n"
+    "                gives key items, item codes, locations and groups\n"
+    "  --names-template  print a names file holding every entry with zidaza's\n"
+    "                own words (\"Location 26\"), to fill in with names\n"
     "  --help        print this text\n"
     "  --version     print the version\n"
     "With --csv, --json, --check-code and --race-line the seed line, the check\n"
@@ -67,12 +73,14 @@ struct Settings {
   OutputFormat format = OutputFormat::table;
   bool help = false;
   bool version = false;
+  bool names_template = false;
   const char* unknown_flag = nullptr;
   // Why the words cannot go together, when they cannot.
   std::string usage_error;
   std::optional<std::string> image_path;
   std::optional<std::string> ips_path;
   std::optional<std::string> poptracker_path;
+  std::optional<std::string> names_path;
   // The words that are not this program's own flags, read as zidaza reads
   // its arguments.
   std::vector<std::string_view> run_words;
@@ -126,11 +134,15 @@ Settings read_arguments(std::span<const char* const> args) {
       settings.help = true;
     } else if (word == "--version") {
       settings.version = true;
-    } else if (word == "--image" || word == "--ips" || word == "--poptracker") {
+    } else if (word == "--names-template") {
+      settings.names_template = true;
+    } else if (word == "--image" || word == "--ips" || word == "--poptracker" ||
+               word == "--names") {
       file_flag = arg;
-      file = word == "--image" ? &settings.image_path
-             : word == "--ips" ? &settings.ips_path
-                               : &settings.poptracker_path;
+      file = word == "--image"        ? &settings.image_path
+             : word == "--ips"        ? &settings.ips_path
+             : word == "--poptracker" ? &settings.poptracker_path
+                                      : &settings.names_path;
       // A second one would silently drop the first's file.
       if (file->has_value() && settings.usage_error.empty()) {
         settings.usage_error = std::string(word) + " can be given only once";
@@ -163,7 +175,10 @@ Settings read_arguments(std::span<const char* const> args) {
               settings.format != OutputFormat::table)) {
     settings.usage_error =
         "--poptracker writes the tracker pack, the same for every seed, and goes with no "
-        "other word";
+        "other word but --names";
+  } else if (settings.names_template && (args.size() > 2 || settings.help || settings.version)) {
+    settings.usage_error =
+        "--names-template prints the template alone, and goes with no other word";
   }
   return settings;
 }
@@ -261,9 +276,10 @@ core::ExitStatus fail(const std::string& why) {
   return core::ExitStatus::failure;
 }
 
-// Writes the tracker pack into `dir` and names each file written.
-core::ExitStatus write_poptracker(const std::string& dir) {
-  const std::vector<PackFile> files = poptracker_pack();
+// Writes the tracker pack, with `names` when given, into `dir` and names
+// each file written.
+core::ExitStatus write_poptracker(const std::string& dir, const core::Names* names) {
+  const std::vector<PackFile> files = poptracker_pack(names);
   // The zq.nes of the working directory, which the pack never writes over
   // whatever leads to it.
   std::vector<files::FileId> inputs;
@@ -300,8 +316,21 @@ core::ExitStatus run(std::span<const char* const> args) {
                      "the text asked for");
   }
 
+  if (settings.names_template) {
+    return write_out(core::names_template(), "the template");
+  }
+  // Read before anything is written, so that a refused file leaves nothing.
+  std::optional<NamesFile> names_file;
+  if (settings.names_path) {
+    names_file = read_names_file(*settings.names_path);
+    if (!names_file->error.empty()) {
+      return fail("cannot use the names file " + *settings.names_path + ": " + names_file->error);
+    }
+  }
+  const core::Names* names = names_file ? &names_file->names : nullptr;
+
   if (settings.poptracker_path) {
-    return write_poptracker(*settings.poptracker_path);
+    return write_poptracker(*settings.poptracker_path, names);
   }
 
   Layout layout;
@@ -332,11 +361,11 @@ core::ExitStatus run(std::span<const char* const> args) {
   std::string body;
   switch (settings.format) {
     case OutputFormat::csv:
-      body = format_csv(layout.placement);
+      body = format_csv(layout.placement, names);
       break;
     case OutputFormat::json:
-      body = layout.run ? core::seed_spoiler_json(*layout.run, layout.placement)
-                        : core::image_spoiler_json(*settings.image_path, layout.placement);
+      body = layout.run ? core::seed_spoiler_json(*layout.run, layout.placement, names)
+                        : core::image_spoiler_json(*settings.image_path, layout.placement, names);
       break;
     case OutputFormat::check_code:
       body = check_code + "\n";
@@ -350,9 +379,9 @@ core::ExitStatus run(std::span<const char* const> args) {
       // Appended rather than concatenated: g++ 12 misreads "\n" + string as
       // an overlapping copy and warns.
       body = "\n";
-      body += format_table(layout.placement);
+      body += format_table(layout.placement, names);
       body += "\n";
-      body += format_playthrough(layout.placement);
+      body += format_playthrough(layout.placement, names);
       break;
   }
   return write_out(body, "the spoiler");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/image.h"
 #include "files/input_file.h"
@@ -43,6 +45,42 @@ core::Result<ImageFile> read_image_file(const std::filesystem::path& path) {
                            " bytes)");
   }
   return image;
+}
+
+NamesFile read_names_file(const std::filesystem::path& path) {
+  NamesFile names;
+  files::InputFile file;
+  if (!file.open(path)) {
+    names.error = error_text(errno);
+    return names;
+  }
+  const std::int64_t size = file.measure();
+  if (size < 0) {
+    names.error = error_text(errno);
+    return names;
+  }
+  names.error = core::names_size_refusal(static_cast<std::uint64_t>(size));
+  if (!names.error.empty()) {
+    return names;
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  const files::ReadResult read = file.read_start(bytes, size);
+  if (read.failure == files::ReadFailure::read) {
+    names.error = error_text(read.cause);
+    return names;
+  }
+  if (!read.ok()) {
+    names.error = "it changed while it was read (it had " + std::to_string(size) + " bytes)";
+    return names;
+  }
+  core::NamesReading reading =
+      core::read_names({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (!reading.ok()) {
+    names.error = reading.error;
+    return names;
+  }
+  names.names = reading.names;
+  return names;
 }
 
 std::string write_failure_text(const files::WriteResult& result, const std::string& path) {

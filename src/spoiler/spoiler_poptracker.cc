@@ -92,7 +92,8 @@ std::vector<unsigned char> item_picture(std::size_t k) {
 // package_version, so the version is the pack's layout's, not zidaza's: it
 // changes only when what a save holds changes (the items' codes, the
 // locations' names and sections, the layouts' names), and a new zidaza with
-// the same layout keeps every save.
+// the same layout keeps every save. A pack made with a names file has the
+// same layout under the player's names, which its saves hold.
 constexpr std::string_view kPackLayoutVersion = "1";
 // The PopTracker whose behaviour the pack is made for (its defaults differ
 // between versions); the pack was loaded in 0.33 and 0.35.
@@ -135,13 +136,13 @@ std::string init_lua() {
          "Tracker:AddLayouts(\"layouts/tracker.json\")\n";
 }
 
-std::string items_json() {
+std::string items_json(const core::Names* names) {
   core::JsonWriter json;
   json.begin_list();
   for (const engine::ItemCode item : engine::key_items) {
     json.begin_object(core::JsonLayout::one_line);
     json.key("name");
-    json.string("Key item " + std::to_string(item));
+    json.string(core::item_label(names, item));
     json.key("type");
     json.string("toggle");
     json.key("img");
@@ -171,11 +172,11 @@ std::string maps_json() {
   return json.text();
 }
 
-void write_location(core::JsonWriter& json, int index) {
+void write_location(core::JsonWriter& json, int index, const core::Names* names) {
   const auto [x, y] = map_position(index);
   json.begin_object(core::JsonLayout::one_line);
   json.key("name");
-  json.string("Location " + std::to_string(index));
+  json.string(core::location_label(names, index));
   const std::vector<std::string> rules = access_rules(index);
   if (!rules.empty()) {
     json.key("access_rules");
@@ -204,18 +205,18 @@ void write_location(core::JsonWriter& json, int index) {
   json.end_object();
 }
 
-std::string locations_json() {
+std::string locations_json(const core::Names* names) {
   core::JsonWriter json;
   json.begin_list();
   for (int group = 1; group <= core::NUM_GROUPS; ++group) {
     json.begin_object(core::JsonLayout::one_line);
     json.key("name");
-    json.string("Group " + std::to_string(group));
+    json.string(core::group_label(names, group));
     json.key("children");
     json.begin_list();
     for (int index = 0; index < engine::NUM_LOCATIONS; ++index) {
       if (core::location_group(index) == group) {
-        write_location(json, index);
+        write_location(json, index, names);
       }
     }
     json.end_list();
@@ -309,13 +310,13 @@ std::vector<std::string> access_rules(int index) {
   return rules;
 }
 
-std::vector<PackFile> poptracker_pack() {
+std::vector<PackFile> poptracker_pack(const core::Names* names) {
   std::vector<PackFile> files = {
       {"manifest.json", bytes_of(manifest())},
       {"scripts/init.lua", bytes_of(init_lua())},
-      {"items/items.json", bytes_of(items_json())},
+      {"items/items.json", bytes_of(items_json(names))},
       {"maps/maps.json", bytes_of(maps_json())},
-      {"locations/locations.json", bytes_of(locations_json())},
+      {"locations/locations.json", bytes_of(locations_json(names))},
       {"layouts/tracker.json", bytes_of(layout_json())},
       {"images/map.png", map_picture()},
   };

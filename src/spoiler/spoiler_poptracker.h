@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/names.h"
 #include "core/result.h"
 #include "engine/location_table.h"
 #include "files/platform.h"
@@ -38,8 +39,9 @@ std::vector<std::string> access_rules(int index);
 // version of the pack's layout, which PopTracker keeps saves by),
 // scripts/init.lua, items/items.json, maps/maps.json,
 // locations/locations.json, layouts/tracker.json and the pictures under
-// images/.
-std::vector<PackFile> poptracker_pack();
+// images/. With `names`, the key items, locations and groups take their
+// labels (core::item_label and the others: the name with the number).
+std::vector<PackFile> poptracker_pack(const core::Names* names = nullptr);
 
 // Returns where `file` goes in the pack folder `dir`, with the system's own
 // separators.

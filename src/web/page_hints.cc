@@ -38,9 +38,9 @@ std::optional<int> code_after(std::string_view id, char letter) {
 std::string next_hint_id(int code) { return std::string(kNextHintId) + std::to_string(code); }
 
 std::string hint_panel_json(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
-                            const Board& board) {
+                            const Board& board, const core::Names* names) {
   const std::vector<core::KeyItemFind> finds = core::key_item_finds(placement);
-  const Hints texts = hints(placement);
+  const Hints texts = hints(placement, names);
   // The "next" texts follow the finds, one for each.
   const auto next_text = [&](std::size_t find) { return texts.next[find]; };
   const auto find_of = [&](int code) -> std::optional<std::size_t> {
@@ -109,7 +109,9 @@ std::string hint_panel_json(std::span<const engine::ItemCode, engine::NUM_LOCATI
   json.key("where");
   json.begin_list();
   for (const engine::ItemCode code : engine::key_items) {
-    const std::string item = std::to_string(code);
+    // "Key item 7", or the label the names give it.
+    const std::string item =
+        names == nullptr ? "Key item " + std::to_string(code) : core::item_label(names, code);
     const bool held = contains(board.held, code);
     const bool told = contains(asked, code);
     json.begin_object();
@@ -120,8 +122,8 @@ std::string hint_panel_json(std::span<const engine::ItemCode, engine::NUM_LOCATI
     json.key("open");
     json.boolean(!held && !told);
     json.key("label");
-    json.string(held   ? "You hold key item " + item
-                : told ? "Key item " + item + ": told below"
+    json.string(held ? "You hold " + (names == nullptr ? "key item " + std::to_string(code) : item)
+                : told ? item + ": told below"
                        : "Where does it lie?");
     json.end_object();
   }
@@ -130,7 +132,7 @@ std::string hint_panel_json(std::span<const engine::ItemCode, engine::NUM_LOCATI
   return json.text();
 }
 
-std::string run_hint_panel_json(const Board& board) {
+std::string run_hint_panel_json(const Board& board, const core::Names* names) {
   const PageState run = read_page_state(board.run_fragment);
   const std::uint32_t seed = run.seed ? core::parse_seed(*run.seed) : 0;
   if (seed == 0) {
@@ -138,7 +140,7 @@ std::string run_hint_panel_json(const Board& board) {
   }
   const engine::Placement placement = engine::placement_for_seed(
       seed, run.more_upgrades ? engine::MoreUpgrades::on : engine::MoreUpgrades::off);
-  return hint_panel_json(placement, board);
+  return hint_panel_json(placement, board, names);
 }
 
 }  // namespace zidaza::web

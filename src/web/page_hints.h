@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/names.h"
 #include "engine/location_table.h"
 #include "web/page_state.h"
 
@@ -30,13 +31,15 @@ std::string next_hint_id(int code);
 // The next key item is the first of core::key_item_finds whose item the
 // board does not hold and no hint taken has named. An id "n" (of an earlier
 // page, whose n-th "Next key item" hint named the n-th find) still names
-// that find.
+// that find. With `names`, the texts and labels name each key item and
+// location by its label (core::item_label, core::location_label).
 std::string hint_panel_json(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
-                            const Board& board);
+                            const Board& board, const core::Names* names = nullptr);
 
 // Returns hint_panel_json for the run of `board.run_fragment` (a share
-// fragment: its seed and more upgrades), or "" when it names no run.
-std::string run_hint_panel_json(const Board& board);
+// fragment: its seed and more upgrades), with `names`, or "" when it names
+// no run.
+std::string run_hint_panel_json(const Board& board, const core::Names* names = nullptr);
 
 }  // namespace zidaza::web
 

@@ -1,5 +1,6 @@
 #include "web/page_run.h"
 
+#include <array>
 #include <charconv>
 #include <system_error>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/image.h"
 #include "core/ips_patch.h"
 #include "core/json_writer.h"
+#include "core/names.h"
 #include "core/playthrough_text.h"
 #include "core/race_line.h"
 #include "core/run_settings.h"
@@ -42,7 +44,15 @@ std::string refusal(const std::vector<std::string>& messages, const std::string&
 
 // The spoiler's columns as the page builds its table from them: each one's
 // key in the rows, whether its cells are numbers, and its heading.
-void write_columns(core::JsonWriter& json) {
+// The columns that a names file adds after the spoiler's own: each one's
+// key and heading.
+constexpr std::array<std::array<std::string_view, 2>, 3> kNameColumns = {{
+    {"location_name", "Location name"},
+    {"group_name", "Group name"},
+    {"item_name", "Item name"},
+}};
+
+void write_columns(core::JsonWriter& json, const core::Names* names) {
   json.key("columns");
   json.begin_list();
   for (const core::SpoilerColumn& column : core::spoiler_columns) {
@@ -53,6 +63,16 @@ void write_columns(core::JsonWriter& json) {
     json.boolean(column.kind == core::CellKind::number);
     json.key("heading");
     json.string(column.heading);
+    json.end_object();
+  }
+  for (std::size_t c = 0; names != nullptr && c < kNameColumns.size(); ++c) {
+    json.begin_object();
+    json.key("name");
+    json.string(kNameColumns[c][0]);
+    json.key("number");
+    json.boolean(false);
+    json.key("heading");
+    json.string(kNameColumns[c][1]);
     json.end_object();
   }
   json.end_list();
@@ -76,7 +96,8 @@ void write_number_cell(core::JsonWriter& json, std::string_view cell) {
   }
 }
 
-void write_rows(core::JsonWriter& json, const engine::Placement& placement) {
+void write_rows(core::JsonWriter& json, const engine::Placement& placement,
+                const core::Names* names) {
   json.key("rows");
   json.begin_list();
   int index = 0;
@@ -91,6 +112,15 @@ void write_rows(core::JsonWriter& json, const engine::Placement& placement) {
         write_requirement(json, index);
       } else {
         json.string(cells[c]);
+      }
+    }
+    if (names != nullptr) {
+      const std::array<std::string, 3> named = {
+          core::location_name(*names, index), core::group_name(*names, core::location_group(index)),
+          core::item_name(*names, placement[static_cast<std::size_t>(index)])};
+      for (std::size_t c = 0; c < kNameColumns.size(); ++c) {
+        json.key(kNameColumns[c][0]);
+        json.string(named[c]);
       }
     }
     json.end_object();
@@ -251,11 +281,11 @@ std::string run_report(const std::vector<std::string>& messages, const PageSetti
   json.key("playthroughHeading");
   json.string(core::kPlaythroughHeading);
   json.key("playthrough");
-  json.strings(core::playthrough_lines(placement));
+  json.strings(core::playthrough_lines(placement, settings.names));
   json.key("hints");
-  write_hints(json, hints(placement));
-  write_columns(json);
-  write_rows(json, placement);
+  write_hints(json, hints(placement, settings.names));
+  write_columns(json, settings.names);
+  write_rows(json, placement, settings.names);
   json.end_object();
   return json.text();
 }
@@ -290,7 +320,7 @@ PageResult run_page(std::int64_t size, std::span<unsigned char> image,
   if (!given.seed_text.empty()) {
     given.seed_text = std::string(settings.seed_text);
   }
-  result.spoiler_json = core::seed_spoiler_json(given, placement);
+  result.spoiler_json = core::seed_spoiler_json(given, placement, settings.names);
   result.report = run_report(messages, settings, run, placement);
   return result;
 }

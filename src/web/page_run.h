@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/names.h"
 #include "core/run_settings.h"
 #include "engine/placement.h"
 
@@ -26,6 +27,10 @@ struct PageSettings {
   core::SaveSeed save_seed = core::SaveSeed::off;
   // A seed drawn at random for this run, never 0.
   std::uint32_t random_seed = 0;
+  // The names the player brought, if any: the hints, the playthrough, the
+  // spoiler's rows (three more columns, "location_name", "group_name" and
+  // "item_name") and the JSON spoiler show them.
+  const core::Names* names = nullptr;
 };
 
 // What a run of the page gives: the report, and when the image was

@@ -11,11 +11,16 @@ namespace zidaza::web {
 namespace {
 
 // "location 4" or "locations 4, 13".
-std::string locations_text(const std::vector<int>& locations) {
-  std::string text = locations.size() == 1 ? "location " : "locations ";
+// "location 4" or "locations 4, 13"; with names, the locations' labels.
+std::string locations_text(const std::vector<int>& locations, const core::Names* names) {
+  std::string text;
+  if (names == nullptr) {
+    text = locations.size() == 1 ? "location " : "locations ";
+  }
   for (std::size_t i = 0; i < locations.size(); ++i) {
     text += i == 0 ? "" : ", ";
-    text += std::to_string(locations[i]);
+    text +=
+        names == nullptr ? std::to_string(locations[i]) : core::location_label(names, locations[i]);
   }
   return text;
 }
@@ -66,11 +71,14 @@ void write_requirement(core::JsonWriter& json, int index) {
   json.end_list();
 }
 
-Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) {
+Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
+            const core::Names* names) {
   Hints result;
   for (const core::KeyItemFind& find : core::key_item_finds(placement)) {
-    result.next.push_back("Next key item: " + std::to_string(find.item) + ", at " +
-                          locations_text(find.locations) + " (sphere " +
+    const std::string item =
+        names == nullptr ? std::to_string(find.item) : core::item_label(names, find.item);
+    result.next.push_back("Next key item: " + item + ", at " +
+                          locations_text(find.locations, names) + " (sphere " +
                           std::to_string(find.sphere) + ").");
   }
   for (const engine::ItemCode item : engine::key_items) {
@@ -80,10 +88,11 @@ Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement) 
         copies.push_back(static_cast<int>(loc));
       }
     }
-    const std::string code = std::to_string(item);
-    result.where.push_back(
-        {item, copies.empty() ? "Key item " + code + " lies nowhere in this layout."
-                              : "Key item " + code + " lies at " + locations_text(copies) + "."});
+    const std::string label =
+        names == nullptr ? "Key item " + std::to_string(item) : core::item_label(names, item);
+    result.where.push_back({item, copies.empty()
+                                      ? label + " lies nowhere in this layout."
+                                      : label + " lies at " + locations_text(copies, names) + "."});
   }
   return result;
 }

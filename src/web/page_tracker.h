@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json_writer.h"
+#include "core/names.h"
 #include "engine/location_table.h"
 
 namespace zidaza::web {
@@ -43,8 +44,12 @@ struct Hints {
   std::vector<ItemHint> where;
 };
 
-// Returns the hints of `placement`.
-Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement);
+// Returns the hints of `placement`. With `names`, each key item and
+// location is its label (core::item_label, core::location_label): "Next key
+// item: Lamp (7), at By the river (26), Location 13 (sphere 2).", "Lamp (7)
+// lies at By the river (26).".
+Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
+            const core::Names* names = nullptr);
 
 // Writes `hints` as the JSON object {"next": [texts], "nextId": the id
 // that a board keeps for a next key item hint, "where": [{"item": code,

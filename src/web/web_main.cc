@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/names.h"
 #include "core/run_settings.h"
 #include "core/seed_filter.h"
 #include "web/page_filter.h"
 #include "web/page_hints.h"
+#include "web/page_names.h"
 #include "web/page_race.h"
 #include "web/page_run.h"
 #include "web/page_state.h"
@@ -39,6 +41,9 @@ std::string pasted;
 std::string race_word;
 std::string filter_form;
 std::string progress;
+// The names the player brought, which every later run and hint shows.
+std::optional<zidaza::core::Names> names;
+std::string names_text;
 
 }  // namespace
 
@@ -70,6 +75,7 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_randomize(const char* seed_text, int mor
   settings.save_seed = save_seed != 0 ? zidaza::core::SaveSeed::on : zidaza::core::SaveSeed::off;
   settings.random_seed =
       random_seed >= 1 && random_seed <= 4294967295.0 ? static_cast<std::uint32_t>(random_seed) : 1;
+  settings.names = names ? &*names : nullptr;
   const std::size_t held = image_buffer ? static_cast<std::size_t>(image_size) : 0;
   zidaza::web::PageResult result =
       zidaza::web::run_page(image_size, {image_buffer.get(), held}, settings);
@@ -140,11 +146,12 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_board_fragment(const char* board_json) {
 }
 
 // Returns the Hints panel (web::run_hint_panel_json) of the board that
-// `board_json` gives (web::read_board_json), "" when it names no run.
+// `board_json` gives (web::read_board_json), with the names held, "" when
+// it names no run.
 EMSCRIPTEN_KEEPALIVE const char* zidaza_hints(const char* board_json) {
   const std::optional<zidaza::web::Board> board =
       zidaza::web::read_board_json(board_json == nullptr ? "" : board_json);
-  hint_panel = board ? zidaza::web::run_hint_panel_json(*board) : "";
+  hint_panel = board ? zidaza::web::run_hint_panel_json(*board, names ? &*names : nullptr) : "";
   return hint_panel.c_str();
 }
 
@@ -224,6 +231,45 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_filter(const char* spheres_comparison, c
   fields.key_sphere = text(key_sphere);
   filter = zidaza::core::compose_filter(fields, text(rest));
   return filter.c_str();
+}
+
+// Reads the names file whose first `length` bytes are at `bytes` (the
+// whole file when `size`, its length as a JavaScript number, is no more
+// than the bound) and, when it is read, keeps its names for every later
+// run; returns the names report (web::names_report) of the names held
+// afterwards, with the refusal when the file was refused (the names held
+// before are then kept). A null `bytes` reports the names held.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_names(const char* bytes, int length, double size) {
+  if (bytes == nullptr) {
+    names_text = zidaza::web::names_report(names ? &*names : nullptr);
+    return names_text.c_str();
+  }
+  const auto file_size = size < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
+  zidaza::core::NamesReading reading = zidaza::web::read_page_names(
+      {bytes, length < 0 ? 0 : static_cast<std::size_t>(length)}, file_size);
+  if (reading.ok()) {
+    names = reading.names;
+  }
+  names_text = zidaza::web::names_report(names ? &*names : nullptr, reading.error);
+  return names_text.c_str();
+}
+
+// Returns the most bytes of a names file that zidaza_names reads.
+EMSCRIPTEN_KEEPALIVE double zidaza_names_limit() {
+  return static_cast<double>(zidaza::core::kMaxNamesFileBytes);
+}
+
+// Drops the names held; returns the names report without them.
+EMSCRIPTEN_KEEPALIVE const char* zidaza_forget_names() {
+  names.reset();
+  names_text = zidaza::web::names_report(nullptr);
+  return names_text.c_str();
+}
+
+// Returns the template of a names file (core::names_template).
+EMSCRIPTEN_KEEPALIVE const char* zidaza_names_template() {
+  names_text = zidaza::core::names_template();
+  return names_text.c_str();
 }
 
 // Returns the start of the prepared, and after a run patched, file.

@@ -212,6 +212,12 @@ std::vector<Row> rows() {
        [](const std::string& file) {
          return Args{"--poptracker", file};
        }},
+      {"spoiler_names", Program::spoiler, "--names", Stream::reads_file, "names.json",
+       [](const std::string& file) {
+         return Args{"42", "--check-code", "--names", file};
+       }},
+      {"spoiler_names_template", Program::spoiler, "--names-template", Stream::standard_output, "",
+       fixed({"--names-template"})},
       {"spoiler_table", Program::spoiler, "", Stream::standard_output, "", fixed({"42"})},
       {"spoiler_csv", Program::spoiler, "--csv", Stream::standard_output, "",
        fixed({"42", "--csv"})},
@@ -1039,7 +1045,14 @@ Cell folder_cell(const Row& row, Column column) {
 }
 
 // Puts a valid input for `row` at `path`: an image, or a census file.
+// A names file that names one location: the input of the --names row.
+const std::string kNamesFile = "{\"format\": 1, \"locations\": {\"26\": {\"name\": \"a\"}}}";
+
 void put_valid_input(const Row& row, const fs::path& path, const Bytes& image) {
+  if (row.option == "--names") {
+    write_file(path, Bytes(kNamesFile.begin(), kNamesFile.end()));
+    return;
+  }
   write_file(path, row.program == Program::census ? census_file() : image);
 }
 

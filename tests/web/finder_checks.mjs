@@ -429,10 +429,14 @@ export async function finder_checks(h) {
           const view = new Uint8Array(bytes.buffer || bytes);
           return !view.includes(253) && validate(bytes);
         };
+        // The scripts made for workers; the page makes other blobs too
+        // (the names template's link).
         window.worker_scripts = [];
         const create = URL.createObjectURL.bind(URL);
         URL.createObjectURL = (blob) => {
-          window.worker_scripts.push(blob.size);
+          if (blob.type === 'text/javascript') {
+            window.worker_scripts.push(blob.size);
+          }
           return create(blob);
         };
       });

@@ -24,6 +24,7 @@ import { form_checks } from './form_checks.mjs';
 import { racing_checks } from './racing_checks.mjs';
 import { tracker_checks } from './tracker_checks.mjs';
 import { finder_checks } from './finder_checks.mjs';
+import { names_checks } from './names_checks.mjs';
 
 const SKIPPED = 77;
 const required = process.env.ZIDAZA_WEB_REQUIRED === '1';
@@ -478,6 +479,9 @@ try {
   // its layouts: in tracker_checks.mjs.
   await tracker_checks({ page, page_url, check, expect, open_page, give_file, run_page, make_image,
     options, pinned });
+
+  // The names a player brings: in names_checks.mjs.
+  await names_checks({ page, check, expect, open_page, run_page, make_image, options });
 
   // Find a seed, and the JSON spoiler: in finder_checks.mjs.
   await finder_checks({ page, page_url, check, expect, open_page, run_page, make_image, options });

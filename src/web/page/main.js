@@ -18,6 +18,7 @@
     if (!tracker.readLink(linked)) {
       tracker.readStoredBoard();
     }
+    names.start();
     tracker.start();
     run.showReady();
     finder.start();

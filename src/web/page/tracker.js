@@ -96,9 +96,23 @@ const tracker = (() => {
     return label;
   }
 
+  // A names file's note, after the label it belongs to.
+  function noteOf(entry) {
+    const note = document.createElement('span');
+    note.className = 'name-note';
+    note.textContent = entry.note === '' ? '' : ' ' + entry.note;
+    return note;
+  }
+
+  // A key item's toggle shows its code, or the label its name gives it.
+  function heldLabel(code) {
+    const entry = names.keyItem(code);
+    return names.named() ? [entry.label, noteOf(entry)] : [ui.hiddenText('Key item '), String(code)];
+  }
+
   function buildHeldToggles() {
     byId('held-toggles').replaceChildren(...table.keyItems.map((code) =>
-      toggle('held-' + code, [ui.hiddenText('Key item '), String(code)], (on) => {
+      toggle('held-' + code, heldLabel(code), (on) => {
         if (on) {
           board.held.add(code);
         } else {
@@ -127,7 +141,8 @@ const tracker = (() => {
     });
     const label = document.createElement('label');
     label.htmlFor = input.id;
-    label.append('Location ' + location.index, ui.hiddenText(' checked'));
+    const entry = names.location(location.index);
+    label.append(entry.label, noteOf(entry), ui.hiddenText(' checked'));
     const state = document.createElement('span');
     state.className = 'state';
     state.id = 'state-' + location.index;
@@ -143,7 +158,8 @@ const tracker = (() => {
       section.setAttribute('aria-labelledby', 'group-' + group);
       const heading = document.createElement('h3');
       heading.id = 'group-' + group;
-      heading.textContent = 'Group ' + group;
+      const entry = names.group(group);
+      heading.append(entry.label, noteOf(entry));
       const list = document.createElement('ul');
       list.className = 'locations';
       list.append(...table.locations.filter((location) => location.group === group).map(locationItem));
@@ -156,7 +172,7 @@ const tracker = (() => {
     byId('hint-item').replaceChildren(...table.keyItems.map((code) => {
       const option = document.createElement('option');
       option.value = String(code);
-      option.textContent = 'Key item ' + code;
+      option.textContent = names.keyItem(code).label;
       return option;
     }));
   }
@@ -309,6 +325,16 @@ const tracker = (() => {
     buildHintChoices();
     renderBoard();
   }
+
+  // New names relabel the board as it stands, and its hints.
+  names.watch(() => {
+    if (table) {
+      buildHeldToggles();
+      buildLocations();
+      buildHintChoices();
+      renderBoard();
+    }
+  });
 
   byId('hint-next').addEventListener('click', () => takeHint(panel && panel.next));
   byId('hint-where').addEventListener('click', () => {
