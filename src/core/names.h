@@ -86,7 +86,7 @@ std::string group_name(const Names& names, int group);
 // A label that keeps the number beside the name, for places that show one
 // text for an entry (a tracker, a hint): the word when the entry has no
 // name or its name is the word itself, else the name and the number in
-// brackets: "Lantern (7)", "By the river (26)", "North (2)". Without names
+// brackets: "Widget (7)", "By the river (26)", "North (2)". Without names
 // (null), the word.
 std::string item_label(const Names* names, engine::ItemCode code);
 std::string location_label(const Names* names, int index);

@@ -64,7 +64,7 @@ std::vector<KeyItemFind> key_item_finds(
 // item can never be collected, a last line says which and how many locations
 // are never reached: "Never reached (16 locations): key items 1, 7 cannot be
 // collected". With `names`, each key item and location is its label
-// (item_label, location_label): "Lamp (7) at By the river (26), Location 13".
+// (item_label, location_label): "Widget (7) at By the river (26), Location 13".
 std::vector<std::string> playthrough_lines(const PlaythroughSummary& summary,
                                            const Names* names = nullptr);
 

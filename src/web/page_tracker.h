@@ -46,7 +46,7 @@ struct Hints {
 
 // Returns the hints of `placement`. With `names`, each key item and
 // location is its label (core::item_label, core::location_label): "Next key
-// item: Lamp (7), at By the river (26), Location 13 (sphere 2).", "Lamp (7)
+// item: Widget (7), at By the river (26), Location 13 (sphere 2).", "Widget (7)
 // lies at By the river (26).".
 Hints hints(std::span<const engine::ItemCode, engine::NUM_LOCATIONS> placement,
             const core::Names* names = nullptr);

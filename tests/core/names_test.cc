@@ -17,7 +17,7 @@ TEST(ReadNames, ReadsEveryKindOfEntryWithItsNote) {
   const NamesReading reading = read_names(
       "\xEF\xBB\xBF{\n"
       "  \"format\": 1,\n"
-      "  \"items\": {\"7\": {\"name\": \"Lamp \\u00e9\\ud83d\\ude00\", \"note\": \"lights\"},\n"
+      "  \"items\": {\"7\": {\"name\": \"Widget \\u00e9\\ud83d\\ude00\", \"note\": \"mine\"},\n"
       "            \"255\": {\"name\": \"Last\"}},\n"
       "  \"locations\": {\"0\": {\"note\": \"first\", \"name\": \"Start\"},\n"
       "                \"36\": {\"name\": \"Cave, \\\"deep\\\"\"}},\n"
@@ -25,8 +25,8 @@ TEST(ReadNames, ReadsEveryKindOfEntryWithItsNote) {
       "}\n");
   ASSERT_TRUE(reading.ok()) << reading.error;
   const Names& names = reading.names;
-  EXPECT_EQ(names.items[7].name, "Lamp \xC3\xA9\xF0\x9F\x98\x80");
-  EXPECT_EQ(names.items[7].note, "lights");
+  EXPECT_EQ(names.items[7].name, "Widget \xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(names.items[7].note, "mine");
   EXPECT_EQ(names.items[255].name, "Last");
   EXPECT_EQ(names.items[255].note, "");
   EXPECT_EQ(names.items[0].name, "");
@@ -115,7 +115,7 @@ TEST(ReadNames, RefusesWhatIsNoNamesFileNamingTheKeyAndTheLine) {
        "line 1: \"items\" \"7\" has no \"name\" (leave the entry out to keep zidaza's word)"},
       {file_with("\"items\": {\"7\": {\"name\": \"\"}}"),
        "line 1: the name of item code 7 is empty (leave the entry out to keep zidaza's word)"},
-      {file_with("\"items\": {\"7\": \"Lamp\"}"),
+      {file_with("\"items\": {\"7\": \"Widget\"}"),
        "line 1: the value of \"items\" \"7\" must be an object with \"name\" and \"note\", and is "
        "a string"},
       {file_with("\"items\": [1]"), "line 1: \"items\" must be an object, and is a list"},
@@ -203,11 +203,11 @@ TEST(ReadNames, TakesNamesAndNotesUpToTheirLengthInCharacters) {
 
 TEST(NameLabels, KeepTheNumberBesideAName) {
   Names names;
-  names.items[7].name = "Lamp";
+  names.items[7].name = "Widget";
   names.items[2].name = "Item code 2";
   names.locations[26].name = "By the river";
   names.groups[1].name = "North";
-  EXPECT_EQ(item_label(&names, 7), "Lamp (7)");
+  EXPECT_EQ(item_label(&names, 7), "Widget (7)");
   EXPECT_EQ(item_label(&names, 9), "Key item 9");
   EXPECT_EQ(item_label(&names, 2), "Item code 2");
   EXPECT_EQ(item_label(nullptr, 7), "Key item 7");
@@ -215,7 +215,7 @@ TEST(NameLabels, KeepTheNumberBesideAName) {
   EXPECT_EQ(location_label(&names, 25), "Location 25");
   EXPECT_EQ(group_label(&names, 2), "North (2)");
   EXPECT_EQ(group_label(nullptr, 2), "Group 2");
-  EXPECT_EQ(item_name(names, 7), "Lamp");
+  EXPECT_EQ(item_name(names, 7), "Widget");
   EXPECT_EQ(item_name(names, 3), "Item code 3");
   EXPECT_EQ(location_name(names, 0), "Location 0");
   EXPECT_EQ(group_name(names, 2), "North");

@@ -45,7 +45,7 @@ int group_of(std::size_t loc) { return loc < 9 ? 1 : loc < 26 ? 2 : loc < 31 ? 3
 const char* const kNamesFile = R"({
   "format": 1,
   "items": {
-    "7": {"name": "Lamp", "note": "lights the dark"},
+    "7": {"name": "Widget", "note": "my own note"},
     "8": {"name": "Small \"gem\""}
   },
   "locations": {
@@ -57,7 +57,7 @@ const char* const kNamesFile = R"({
 
 std::string expected_item(engine::ItemCode code) {
   if (code == 7) {
-    return "Lamp";
+    return "Widget";
   }
   if (code == 8) {
     return "Small \"gem\"";
@@ -291,7 +291,7 @@ TEST_F(SpoilerNames, TheJsonHasTheNamesAndNotesBesideTheNumbers) {
           {"group", {{"name", expected_group(group_of(loc))}, {"note", nullptr}}},
           {"item",
            {{"name", expected_item(code)},
-            {"note", code == 7 ? Json("lights the dark") : Json(nullptr)}}},
+            {"note", code == 7 ? Json("my own note") : Json(nullptr)}}},
       };
       EXPECT_EQ(row.at("names"), names) << loc;
     }
@@ -314,7 +314,7 @@ TEST_F(SpoilerNames, ThePackHasTheNamesWithTheirNumbers) {
     items.push_back(item.at("name"));
   }
   EXPECT_EQ(items,
-            (std::vector<std::string>{"Key item 0", "Key item 1", "Lamp (7)", "Key item 9"}));
+            (std::vector<std::string>{"Key item 0", "Key item 1", "Widget (7)", "Key item 9"}));
   const Json locations = Json::parse(locations_text);
   ASSERT_EQ(locations.size(), 4U);
   std::size_t loc = 0;

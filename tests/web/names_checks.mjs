@@ -16,7 +16,7 @@ export async function names_checks(h) {
 
   // Names that look like markup: the page must show them as the text they are.
   const names = JSON.parse(template_text);
-  names.items['7'] = { name: 'Lamp<script>x</script>', note: '' };
+  names.items['7'] = { name: 'Widget<script>x</script>', note: '' };
   names.locations['26'] = { name: '<b>Spot</b> & "n"', note: '<img src=x onerror=alert(1)>' };
   names.groups['3'] = { name: 'East', note: 'far side' };
   const names_text = JSON.stringify(names, null, 2);
@@ -68,9 +68,9 @@ export async function names_checks(h) {
     location26: '<b>Spot</b> & "n" (26) <img src=x onerror=alert(1)>',
     location25: 'Location 25',
     group3: 'East (3) far side',
-    held7: 'Lamp<script>x</script> (7)',
+    held7: 'Widget<script>x</script> (7)',
     held0: 'Key item 0',
-    choice7: 'Lamp<script>x</script> (7)',
+    choice7: 'Widget<script>x</script> (7)',
   };
   const plain_labels = {
     location26: 'Location 26',
@@ -141,7 +141,7 @@ export async function names_checks(h) {
     expect(row26[at('Location')] === '26' && row26[at('Location name')] === '<b>Spot</b> & "n"'
       && row26[at('Group name')] === 'East' && spoiler.markup === 0, `row 26 ${JSON.stringify(row26)}`);
     for (const index of sevens) {
-      expect(spoiler.rows[index][at('Item name')] === 'Lamp<script>x</script>', `row ${index}: ${spoiler.rows[index]}`);
+      expect(spoiler.rows[index][at('Item name')] === 'Widget<script>x</script>', `row ${index}: ${spoiler.rows[index]}`);
     }
   });
 

@@ -21,7 +21,7 @@ using Json = nlohmann::json;
 
 core::Names some_names() {
   const core::NamesReading reading = core::read_names(
-      R"({"format": 1, "items": {"7": {"name": "Lamp", "note": "lit"}},
+      R"({"format": 1, "items": {"7": {"name": "Widget", "note": "lit"}},
           "locations": {"26": {"name": "Pool <b>"}}, "groups": {"3": {"name": "East"}}})");
   EXPECT_TRUE(reading.ok()) << reading.error;
   return reading.names;
@@ -43,7 +43,7 @@ TEST(PageNames, ReportGivesEveryLabelWithZidazasWordsWhereNoneIsNamed) {
       const Json& item = report.at("keyItems")[k];
       EXPECT_EQ(item.at("code"), codes[k]);
       const bool lamp = named && codes[k] == 7;
-      EXPECT_EQ(item.at("label"), lamp ? "Lamp (7)" : "Key item " + std::to_string(codes[k]));
+      EXPECT_EQ(item.at("label"), lamp ? "Widget (7)" : "Key item " + std::to_string(codes[k]));
       EXPECT_EQ(item.at("note"), lamp ? "lit" : "");
     }
     ASSERT_EQ(report.at("locations").size(), 37U);
@@ -82,7 +82,7 @@ TEST(PageNames, HintsAndTheSpoilerOfARunShowTheNames) {
     }
   }
   ASSERT_FALSE(sevens.empty());
-  std::string where = "Lamp (7) lies at ";
+  std::string where = "Widget (7) lies at ";
   for (std::size_t i = 0; i < sevens.size(); ++i) {
     where += (i == 0 ? "" : ", ") + sevens[i];
   }
@@ -149,8 +149,8 @@ TEST(PageNames, HintPanelNamesWhatTheNamesName) {
   const Case cases[] = {
       {nullptr, "Next key item: 7, at location 26 (sphere 1).", "You hold key item 7",
        "Key item 7: told below", "Key item 7 lies at locations 5, 26."},
-      {&names, "Next key item: Lamp (7), at Pool <b> (26) (sphere 1).", "You hold Lamp (7)",
-       "Lamp (7): told below", "Lamp (7) lies at Location 5, Pool <b> (26)."},
+      {&names, "Next key item: Widget (7), at Pool <b> (26) (sphere 1).", "You hold Widget (7)",
+       "Widget (7): told below", "Widget (7) lies at Location 5, Pool <b> (26)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names == nullptr ? "without names" : "with names");
