@@ -50,6 +50,17 @@ compare_builds() {
         a_status=$?
       (cd "$case_dir/$b" && "${b_zidaza[@]}" "$seed" s $upgrades >../$b.out 2>../$b.err </dev/null) ||
         b_status=$?
+      # A program that ends with status 1 having written nothing at all, not
+      # even its first line, never ran its own code: on a loaded machine
+      # wine has been seen to give up starting one. It is run once more, and
+      # said so; a second such end is a failure as any other.
+      if [ "$b_status" -eq 1 ] && [ ! -s "$case_dir/$b.out" ] && [ ! -s "$case_dir/$b.err" ] &&
+        [ -z "$(ls "$case_dir/$b" | grep -v '^zq\.nes$')" ]; then
+        echo "note: seed $seed ${upgrades:+with u }: $b wrote nothing and ended with status 1; run once more"
+        b_status=0
+        (cd "$case_dir/$b" && "${b_zidaza[@]}" "$seed" s $upgrades >../$b.out 2>../$b.err </dev/null) ||
+          b_status=$?
+      fi
       "${a_spoiler[@]}" "$seed" $upgrades --csv >"$case_dir/$a.csv" 2>"$case_dir/$a.csv.err" </dev/null ||
         a_status=$?
       "${b_spoiler[@]}" "$seed" $upgrades --csv >"$case_dir/$b.csv" 2>"$case_dir/$b.csv.err" </dev/null ||
