@@ -14,6 +14,8 @@
 # Builds the windows preset, and the default one when build/ lacks the
 # program or the suite. Uses a wine prefix of its own under build-windows/,
 # made on the first run (that takes a while; later runs reuse it).
+# ZIDAZA_WINDOWS_BUILD names another build of the windows preset to check
+# instead (CI's, of tools/package.sh), which is then not built again.
 #
 #   tests/windows/run_wine_checks.sh
 set -euo pipefail
@@ -25,9 +27,10 @@ linux_exe=$root/build/zidaza
 linux_spoiler=$root/build/zidaza-spoiler
 linux_census=$root/build/zidaza-census
 suite=$root/build/zidaza_cli_tests
-windows_exe=$root/build-windows/zidaza.exe
-windows_spoiler=$root/build-windows/zidaza-spoiler.exe
-windows_census=$root/build-windows/zidaza-census.exe
+windows_build=${ZIDAZA_WINDOWS_BUILD:-}
+windows_exe=${windows_build:-$root/build-windows}/zidaza.exe
+windows_spoiler=${windows_build:-$root/build-windows}/zidaza-spoiler.exe
+windows_census=${windows_build:-$root/build-windows}/zidaza-census.exe
 
 echo "== build"
 if [ ! -x "$linux_exe" ] || [ ! -x "$linux_spoiler" ] || [ ! -x "$linux_census" ] ||
@@ -35,8 +38,10 @@ if [ ! -x "$linux_exe" ] || [ ! -x "$linux_spoiler" ] || [ ! -x "$linux_census" 
   cmake --preset default >/dev/null
   cmake --build --preset default
 fi
-cmake --preset windows >/dev/null
-cmake --build --preset windows
+if [ -z "$windows_build" ]; then
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows
+fi
 
 . "$root/tests/windows/wine_env.sh"
 
