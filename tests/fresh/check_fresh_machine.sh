@@ -11,6 +11,9 @@
 #  4. fails unless ctest ran, every test passed and none was skipped but the
 #     page's browser test (web_page) and the census's copies for a form of the
 #     bulk engine that the processor cannot run.
+#  5. with ZIDAZA_FRESH_THEN=FILE, then runs the bash script FILE there too,
+#     in /root/zidaza on the build the README's commands made (CI's own
+#     checks of that build), and fails when it fails.
 # /proc, /dev/pts and /dev/shm are mounted in the new system while it runs
 # and unmounted afterwards, whatever happens; the directory is removed
 # unless ZIDAZA_FRESH_KEEP=1. Needs root, debootstrap and the network.
@@ -92,12 +95,20 @@ fi
 mkdir "$target/root/zidaza"
 git archive HEAD | tar -x -C "$target/root/zidaza"
 printf '%s\n' "$commands" >"$target/root/readme-commands.sh"
+then_script=${ZIDAZA_FRESH_THEN:-}
+if [ -n "$then_script" ]; then
+  cp "$then_script" "$target/root/then.sh" || fail "no script $then_script"
+fi
+# Runs bash with the arguments in the new system, in /root/zidaza, with
+# nothing of this machine's environment.
+in_new_system() {
+  chroot "$target" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 TERM=dumb /bin/bash -c 'cd /root/zidaza && "$@"' bash "$@"
+}
 echo "== the README's commands in the chroot, on commit $(git rev-parse --short HEAD)"
 step=$SECONDS
 status=0
-chroot "$target" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  HOME=/root LANG=C.UTF-8 TERM=dumb \
-  /bin/bash -c 'cd /root/zidaza && set -ex && . /root/readme-commands.sh' >"$work/run.log" 2>&1 || status=$?
+in_new_system /bin/bash -c 'set -ex && . /root/readme-commands.sh' >"$work/run.log" 2>&1 || status=$?
 echo "   $((SECONDS - step)) s, status $status"
 if [ "$status" -ne 0 ]; then
   # Each failed test's own output (ctest prints it on failure), then the end.
@@ -117,4 +128,10 @@ echo "   $summary"
 echo "   skipped: $(printf '%s\n' "$skipped" | grep -c . || true) ($(printf '%s' "$skipped" | sed -E 's/^[[:space:]]*[0-9]+ - //' | tr '\n' ' '))"
 [[ $summary == "100% tests passed, 0 tests failed"* ]] || fail "not every test passed: $summary"
 [ -z "$others" ] || fail "tests skipped on the fresh machine: $others"
+if [ -n "$then_script" ]; then
+  echo "== $then_script in the new system, on the README's build"
+  step=$SECONDS
+  in_new_system /bin/bash -euo pipefail /root/then.sh || fail "$then_script failed there"
+  echo "   $((SECONDS - step)) s"
+fi
 echo "check_fresh_machine: passed in $((SECONDS - started)) s"
