@@ -37,11 +37,14 @@ for tool in qemu-aarch64 lintian zip gzip man col; do
 done
 
 mkdir -p "$out"
-rm -rf "$out/stage" "$out/cpack" "$out"/zidaza[-_]*.tar.gz "$out"/zidaza[-_]*.deb "$out"/zidaza[-_]*.zip
+rm -rf "$out/stage" "$out/cpack" "$out"/zidaza[-_]*.tar.gz "$out"/zidaza[-_]*.deb "$out"/zidaza[-_]*.zip \
+  "$out"/*.built
 
 # Configures PRESET into build-package/NAME with the further arguments, builds
 # the targets of BUILD_TARGETS (all when unset) and installs the result,
-# stripped, into build-package/stage/NAME.
+# stripped, into build-package/stage/NAME; then makes build-package/NAME.built,
+# for checks that need only that build and can start before the packages are
+# made (CI's under wine).
 build() {
   local name=$1 preset=$2
   shift 2
@@ -56,16 +59,18 @@ build() {
   cmake --build "$out/$name" "${targets[@]}" >"$out/$name.build.log" ||
     fail "building $name failed; see $out/$name.build.log"
   cmake --install "$out/$name" --prefix "$out/stage/$name" --strip >/dev/null
+  touch "$out/$name.built"
   echo "   $((SECONDS - step_started)) s"
 }
 
-# Every package holds zidaza-census, the seed finder.
+# Every package holds zidaza-census, the seed finder. Windows first, as the
+# checks under wine wait for it alone; as the windows build preset: the
+# three programs.
+BUILD_TARGETS="zidaza zidaza-spoiler zidaza-census" build windows-x86_64 windows
 build linux-x86_64 release -DZIDAZA_WEB=AUTO -DZIDAZA_BUILD_CENSUS=ON
 [ -f "$out/stage/linux-x86_64/share/zidaza/zidaza.html" ] ||
   fail "the page was not built: $(grep 'zidaza page' "$out/linux-x86_64.configure.log" || echo 'see the configure log')"
 build linux-aarch64 aarch64 -DZIDAZA_BUILD_CENSUS=ON
-# As the windows build preset: the three programs.
-BUILD_TARGETS="zidaza zidaza-spoiler zidaza-census" build windows-x86_64 windows
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$out/linux-x86_64/CPackConfig.cmake")
 [ -n "$version" ] || fail "no version in $out/linux-x86_64/CPackConfig.cmake"
