@@ -136,12 +136,12 @@ class NamesParser {
  public:
   explicit NamesParser(std::string_view text) : text_(text) {}
 
-  NamesReading read() {
-    NamesReading reading;
-    if (!check_encoding() || !read_document(reading.names)) {
-      reading.error = error_;
+  Result<Names> read() {
+    Names names;
+    if (!check_encoding() || !read_document(names)) {
+      return failure(error_);
     }
-    return reading;
+    return names;
   }
 
  private:
@@ -151,8 +151,8 @@ class NamesParser {
   }
 
   bool check_encoding() {
-    error_ = names_size_refusal(text_.size());
-    if (!error_.empty()) {
+    if (const Status size = check_names_size(text_.size()); !size) {
+      error_ = size.error();
       return false;
     }
     if (text_.starts_with("\xEF\xBB\xBF")) {
@@ -523,15 +523,15 @@ const Named& group_entry(const Names& names, int group) {
 
 }  // namespace
 
-std::string names_size_refusal(std::uint64_t size) {
+Status check_names_size(std::uint64_t size) {
   if (size <= kMaxNamesFileBytes) {
-    return "";
+    return {};
   }
-  return "the file has " + std::to_string(size) + " bytes, more than the " +
-         std::to_string(kMaxNamesFileBytes) + " a names file may have";
+  return failure("the file has " + std::to_string(size) + " bytes, more than the " +
+                 std::to_string(kMaxNamesFileBytes) + " a names file may have");
 }
 
-NamesReading read_names(std::string_view text) { return NamesParser(text).read(); }
+Result<Names> read_names(std::string_view text) { return NamesParser(text).read(); }
 
 std::string item_word(engine::ItemCode code) {
   return (is_key_item(code) ? "Key item " : "Item code ") + std::to_string(code);
