@@ -94,17 +94,17 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const zidaza::core::NamesReading reading = zidaza::core::read_names(text);
+  const zidaza::core::Result<zidaza::core::Names> reading = zidaza::core::read_names(text);
   if (!reading.ok()) {
-    if (safe_characters(reading.error) < 0) {
+    if (safe_characters(reading.error()) < 0) {
       fail("the message holds a control character or a byte of no UTF-8 character", size);
     }
-    if (!reading.error.starts_with("line ")) {
+    if (!reading.error().starts_with("line ")) {
       fail("the message does not say the line", size);
     }
     return 0;
   }
-  const zidaza::core::Names& names = reading.names;
+  const zidaza::core::Names& names = *reading;
   for (const auto& named : names.items) {
     check_entry(named, size);
   }
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string again = "{\"format\":1,\"items\":" + section(names.items, 0) +
                             ",\"locations\":" + section(names.locations, 0) +
                             ",\"groups\":" + section(names.groups, 1) + "}";
-  const zidaza::core::NamesReading read_again = zidaza::core::read_names(again);
+  const zidaza::core::Result<zidaza::core::Names> read_again = zidaza::core::read_names(again);
   if (!read_again.ok()) {
     fail("the names written out again are refused", size);
   }
@@ -129,9 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return true;
   };
-  if (!same(names.items, read_again.names.items) ||
-      !same(names.locations, read_again.names.locations) ||
-      !same(names.groups, read_again.names.groups)) {
+  if (!same(names.items, read_again->items) || !same(names.locations, read_again->locations) ||
+      !same(names.groups, read_again->groups)) {
     fail("the names written out again read as other names", size);
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "census/census_figures.h"
+#include "core/result.h"
 
 namespace zidaza::census {
 
@@ -25,10 +26,7 @@ std::string census_json(const std::vector<Figures>& runs, const KeyLocationChoic
 
 // What reading a census file gave: its runs, or else a message that says
 // what is wrong with it.
-struct ReadRuns {
-  std::vector<Figures> runs;
-  std::string error;
-};
+using ReadRuns = core::Result<std::vector<Figures>>;
 
 // Reads the runs of a document that census_json wrote; `name` is the file's
 // name for the message, which also names the run and the field at fault.

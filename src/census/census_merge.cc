@@ -96,11 +96,11 @@ Merged merge_files(const std::vector<std::string>& names) {
     if (!text) {
       return core::failure(text.error());
     }
-    ReadRuns read = read_census_json(*text, name);
-    if (!read.error.empty()) {
-      return core::failure(std::move(read.error));
+    const ReadRuns read = read_census_json(*text, name);
+    if (!read) {
+      return core::failure(read.error());
     }
-    runs.insert(runs.end(), read.runs.begin(), read.runs.end());
+    runs.insert(runs.end(), read->begin(), read->end());
   }
   return merge_runs(std::move(runs));
 }

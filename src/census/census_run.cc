@@ -51,7 +51,7 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
 
   const unsigned threads = census_threads(request.threads);
   std::vector<std::vector<Figures>> per_thread(threads, std::vector<Figures>(settings));
-  const std::string error = run_workers(
+  const core::Status started = run_workers(
       threads,
       [&](unsigned t) {
         for (std::size_t s = 0; s < settings; ++s) {
@@ -79,8 +79,8 @@ CensusResult run_census(const CensusRequest& request, CensusProgress& progress,
         }
       },
       progress.stop, tick);
-  if (!error.empty()) {
-    return core::failure(error);
+  if (!started) {
+    return core::failure(started.error());
   }
 
   const std::uint64_t taken = std::min(next_item.load(), items);

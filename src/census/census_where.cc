@@ -65,7 +65,7 @@ core::Result<bool> scan_round(const ListRequest& request, const std::vector<Stre
   std::vector<char> whole(round.size(), 0);
   std::vector<std::string_view> ran(round.size());
   std::atomic<bool> stopped{false};
-  const std::string error = run_workers(
+  const core::Status started = run_workers(
       static_cast<unsigned>(round.size()),
       [&](unsigned t) {
         ListSink sink(request.filter, found[t]);
@@ -91,8 +91,8 @@ core::Result<bool> scan_round(const ListRequest& request, const std::vector<Stre
         }
       },
       std::chrono::milliseconds(10));
-  if (!error.empty()) {
-    return core::failure(error);
+  if (!started) {
+    return core::failure(started.error());
   }
   for (std::size_t t = 0; t < round.size(); ++t) {
     if (result.form.empty()) {

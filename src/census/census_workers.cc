@@ -3,21 +3,22 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace zidaza::census {
 
-std::string run_workers(unsigned count, const std::function<void(unsigned)>& work,
-                        std::atomic<bool>& stop, const std::function<void()>& tick,
-                        std::chrono::milliseconds period) {
+core::Status run_workers(unsigned count, const std::function<void(unsigned)>& work,
+                         std::atomic<bool>& stop, const std::function<void()>& tick,
+                         std::chrono::milliseconds period) {
   std::mutex mutex;
   std::condition_variable ended;
   unsigned running = 0;
   std::vector<std::thread> threads;
   threads.reserve(count);
-  std::string error;
+  core::Status started;
   // Starting thousands of threads while those started already run takes a
   // while, so `tick` is called between the starts too, and a stop ends them.
   auto ticked = std::chrono::steady_clock::now();
@@ -40,18 +41,18 @@ std::string run_workers(unsigned count, const std::function<void(unsigned)>& wor
           ended.notify_all();
         }
       });
-    } catch (const std::system_error& failure) {
+    } catch (const std::system_error& refused) {
       {
         const std::lock_guard lock(mutex);
         --running;
       }
-      error = "cannot start thread " + std::to_string(t + 1) + " of " + std::to_string(count) +
-              ": " + std::strerror(failure.code().value());
+      started = core::failure("cannot start thread " + std::to_string(t + 1) + " of " +
+                              std::to_string(count) + ": " + std::strerror(refused.code().value()));
       stop = true;
       break;
     }
   }
-  if (error.empty() && tick) {
+  if (started && tick) {
     std::unique_lock lock(mutex);
     while (!ended.wait_for(lock, period, [&] { return running == 0; })) {
       lock.unlock();
@@ -62,7 +63,7 @@ std::string run_workers(unsigned count, const std::function<void(unsigned)>& wor
   for (std::thread& thread : threads) {
     thread.join();
   }
-  return error;
+  return started;
 }
 
 }  // namespace zidaza::census

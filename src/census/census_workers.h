@@ -6,7 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <string>
+
+#include "core/result.h"
 
 namespace zidaza::census {
 
@@ -16,11 +17,11 @@ namespace zidaza::census {
 // look at often, so that a stop is prompt; the threads not started by then
 // are not started. When the
 // system will not start a thread (a process limit, no memory), `stop` is
-// set, the threads started are waited for, and the message "cannot start
-// thread 3 of 8: Resource temporarily unavailable" comes back; else "".
-std::string run_workers(unsigned count, const std::function<void(unsigned)>& work,
-                        std::atomic<bool>& stop, const std::function<void()>& tick = {},
-                        std::chrono::milliseconds period = std::chrono::milliseconds(50));
+// set, the threads started are waited for, and it fails with the message
+// "cannot start thread 3 of 8: Resource temporarily unavailable".
+core::Status run_workers(unsigned count, const std::function<void(unsigned)>& work,
+                         std::atomic<bool>& stop, const std::function<void()>& tick = {},
+                         std::chrono::milliseconds period = std::chrono::milliseconds(50));
 
 }  // namespace zidaza::census
 

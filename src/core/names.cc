@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/json_writer.h"
+#include "core/utf8.h"
 
 namespace zidaza::core {
 namespace {
@@ -56,24 +57,6 @@ std::optional<Decoded> decode_utf8(std::string_view text, std::size_t at) {
     return std::nullopt;
   }
   return Decoded{code, length};
-}
-
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | code >> 6));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | code >> 12));
-    out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | code >> 18));
-    out.push_back(static_cast<char>(0x80 | (code >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // Characters that would change how the text around a name reads: the
@@ -136,12 +119,12 @@ class NamesParser {
  public:
   explicit NamesParser(std::string_view text) : text_(text) {}
 
-  NamesReading read() {
-    NamesReading reading;
-    if (!check_encoding() || !read_document(reading.names)) {
-      reading.error = error_;
+  Result<Names> read() {
+    Names names;
+    if (!check_encoding() || !read_document(names)) {
+      return failure(error_);
     }
-    return reading;
+    return names;
   }
 
  private:
@@ -151,8 +134,8 @@ class NamesParser {
   }
 
   bool check_encoding() {
-    error_ = names_size_refusal(text_.size());
-    if (!error_.empty()) {
+    if (const Status size = check_names_size(text_.size()); !size) {
+      error_ = size.error();
       return false;
     }
     if (text_.starts_with("\xEF\xBB\xBF")) {
@@ -523,15 +506,15 @@ const Named& group_entry(const Names& names, int group) {
 
 }  // namespace
 
-std::string names_size_refusal(std::uint64_t size) {
+Status check_names_size(std::uint64_t size) {
   if (size <= kMaxNamesFileBytes) {
-    return "";
+    return {};
   }
-  return "the file has " + std::to_string(size) + " bytes, more than the " +
-         std::to_string(kMaxNamesFileBytes) + " a names file may have";
+  return failure("the file has " + std::to_string(size) + " bytes, more than the " +
+                 std::to_string(kMaxNamesFileBytes) + " a names file may have");
 }
 
-NamesReading read_names(std::string_view text) { return NamesParser(text).read(); }
+Result<Names> read_names(std::string_view text) { return NamesParser(text).read(); }
 
 std::string item_word(engine::ItemCode code) {
   return (is_key_item(code) ? "Key item " : "Item code ") + std::to_string(code);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "core/spoiler_rows.h"
 #include "engine/location_table.h"
 
@@ -44,20 +45,10 @@ struct Names {
   std::array<Named, NUM_GROUPS> groups{};
 };
 
-// What reading a names file gave: the names, or why not.
-struct NamesReading {
-  Names names;
-  // Empty when the file was read; otherwise why not, as a sentence without
-  // its full stop, starting with the line it stopped at ("line 4: ...").
-  std::string error;
-
-  bool ok() const { return error.empty(); }
-};
-
-// Returns why a names file of `size` bytes is refused before it is read
-// ("the file has N bytes, more than the 262144 a names file may have"), ""
-// when it is not.
-std::string names_size_refusal(std::uint64_t size);
+// Refuses a names file of `size` bytes before it is read, with why ("the
+// file has N bytes, more than the 262144 a names file may have"), when it
+// is longer than kMaxNamesFileBytes.
+Status check_names_size(std::uint64_t size);
 
 // Reads `text`, a whole names file: strict UTF-8 (a byte order mark at the
 // start is skipped), at most kMaxNamesFileBytes, one JSON object with
@@ -68,8 +59,9 @@ std::string names_size_refusal(std::uint64_t size);
 // key that is none of these, a key given twice, a value of another kind, a
 // control character (C0, DEL, C1, the line and paragraph separators and the
 // bidirectional controls) in a name or note, and anything after the object
-// are refused, the message naming the key.
-NamesReading read_names(std::string_view text);
+// are refused, the message naming the key: a sentence without its full
+// stop, starting with the line it stopped at ("line 4: ...").
+Result<Names> read_names(std::string_view text);
 
 // zidaza's own word for each entry, as the programs show them without a
 // names file: "Key item 7" for a key item's code, else "Item code 2";

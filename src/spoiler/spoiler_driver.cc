@@ -320,14 +320,15 @@ core::ExitStatus run(std::span<const char* const> args) {
     return write_out(core::names_template(), "the template");
   }
   // Read before anything is written, so that a refused file leaves nothing.
-  std::optional<NamesFile> names_file;
+  std::optional<core::Names> names_file;
   if (settings.names_path) {
-    names_file = read_names_file(*settings.names_path);
-    if (!names_file->error.empty()) {
-      return fail("cannot use the names file " + *settings.names_path + ": " + names_file->error);
+    core::Result<core::Names> read = read_names_file(*settings.names_path);
+    if (!read) {
+      return fail("cannot use the names file " + *settings.names_path + ": " + read.error());
     }
+    names_file = std::move(*read);
   }
-  const core::Names* names = names_file ? &names_file->names : nullptr;
+  const core::Names* names = names_file ? &*names_file : nullptr;
 
   if (settings.poptracker_path) {
     return write_poptracker(*settings.poptracker_path, names);

@@ -47,40 +47,29 @@ core::Result<ImageFile> read_image_file(const std::filesystem::path& path) {
   return image;
 }
 
-NamesFile read_names_file(const std::filesystem::path& path) {
-  NamesFile names;
+core::Result<core::Names> read_names_file(const std::filesystem::path& path) {
   files::InputFile file;
   if (!file.open(path)) {
-    names.error = error_text(errno);
-    return names;
+    return core::failure(error_text(errno));
   }
   const std::int64_t size = file.measure();
   if (size < 0) {
-    names.error = error_text(errno);
-    return names;
+    return core::failure(error_text(errno));
   }
-  names.error = core::names_size_refusal(static_cast<std::uint64_t>(size));
-  if (!names.error.empty()) {
-    return names;
+  if (const core::Status accepted = core::check_names_size(static_cast<std::uint64_t>(size));
+      !accepted) {
+    return core::failure(accepted.error());
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   const files::ReadResult read = file.read_start(bytes, size);
   if (read.failure == files::ReadFailure::read) {
-    names.error = error_text(read.cause);
-    return names;
+    return core::failure(error_text(read.cause));
   }
   if (!read.ok()) {
-    names.error = "it changed while it was read (it had " + std::to_string(size) + " bytes)";
-    return names;
+    return core::failure("it changed while it was read (it had " + std::to_string(size) +
+                         " bytes)");
   }
-  core::NamesReading reading =
-      core::read_names({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  if (!reading.ok()) {
-    names.error = reading.error;
-    return names;
-  }
-  names.names = reading.names;
-  return names;
+  return core::read_names({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 std::string write_failure_text(const files::WriteResult& result, const std::string& path) {

@@ -35,18 +35,11 @@ struct ImageFile {
 // no further, for the caller to refuse.
 core::Result<ImageFile> read_image_file(const std::filesystem::path& path);
 
-// What reading a names file found.
-struct NamesFile {
-  // Empty when the file was read and is a names file; otherwise why not, as
-  // a clause: the reading's failure, or core::read_names's refusal.
-  std::string error;
-  core::Names names;
-};
-
 // Reads the names file at `path` by the input rule of read_image_file,
 // refusing a file longer than core::kMaxNamesFileBytes before it is read,
-// then reads it as core::read_names does.
-NamesFile read_names_file(const std::filesystem::path& path);
+// then reads it as core::read_names does. Fails with why not, as a clause:
+// the reading's failure, or core::read_names's refusal.
+core::Result<core::Names> read_names_file(const std::filesystem::path& path);
 
 // Returns why writing `path` failed, as a clause after "cannot write PATH: "
 // that says what was left: for WriteFailure::input the caller words its own

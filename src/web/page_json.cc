@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/utf8.h"
+
 namespace zidaza::web {
 namespace {
 
@@ -130,24 +132,6 @@ class JsonReader {
     return true;
   }
 
-  static void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | code >> 6));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | code >> 12));
-      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | code >> 18));
-      out.push_back(static_cast<char>(0x80 | (code >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-  }
-
   bool read_escape(std::string& out) {
     if (at_ >= text_.size()) {
       return false;
@@ -190,12 +174,12 @@ class JsonReader {
       at_ += 2;
       std::uint32_t low = 0;
       if (read_hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+        core::append_utf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
         return true;
       }
       at_ = back;
     }
-    append_utf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
+    core::append_utf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
     return true;
   }
 

@@ -57,10 +57,9 @@ std::string names_report(const core::Names* names, std::string_view error) {
   return json.text();
 }
 
-core::NamesReading read_page_names(std::string_view bytes, std::uint64_t size) {
-  const std::string refusal = core::names_size_refusal(size);
-  if (!refusal.empty()) {
-    return {{}, refusal};
+core::Result<core::Names> read_page_names(std::string_view bytes, std::uint64_t size) {
+  if (const core::Status accepted = core::check_names_size(size); !accepted) {
+    return core::failure(accepted.error());
   }
   return core::read_names(bytes);
 }

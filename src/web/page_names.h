@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/names.h"
+#include "core/result.h"
 
 namespace zidaza::web {
 
@@ -21,9 +22,9 @@ namespace zidaza::web {
 std::string names_report(const core::Names* names, std::string_view error = "");
 
 // Reads a picked names file of `size` bytes, of which `bytes` were read:
-// refused by core::names_size_refusal on `size` before anything else, then
+// refused by core::check_names_size on `size` before anything else, then
 // read as core::read_names reads it.
-core::NamesReading read_page_names(std::string_view bytes, std::uint64_t size);
+core::Result<core::Names> read_page_names(std::string_view bytes, std::uint64_t size);
 
 }  // namespace zidaza::web
 

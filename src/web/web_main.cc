@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/image.h"
@@ -245,12 +246,13 @@ EMSCRIPTEN_KEEPALIVE const char* zidaza_names(const char* bytes, int length, dou
     return names_text.c_str();
   }
   const auto file_size = size < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
-  zidaza::core::NamesReading reading = zidaza::web::read_page_names(
+  zidaza::core::Result<zidaza::core::Names> reading = zidaza::web::read_page_names(
       {bytes, length < 0 ? 0 : static_cast<std::size_t>(length)}, file_size);
-  if (reading.ok()) {
-    names = reading.names;
+  if (reading) {
+    names = std::move(*reading);
   }
-  names_text = zidaza::web::names_report(names ? &*names : nullptr, reading.error);
+  names_text = zidaza::web::names_report(names ? &*names : nullptr,
+                                         reading ? std::string_view() : reading.error());
   return names_text.c_str();
 }
 

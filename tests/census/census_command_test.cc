@@ -248,8 +248,8 @@ TEST(CensusCommand, MergeThatCoversThePartialRunIsComplete) {
   EXPECT_EQ(partial.status, 130) << partial.err;
   EXPECT_NE(partial.out.find("PARTIAL"), std::string::npos);
   const ReadRuns read = read_census_json(slurp(dir / "merged2.json"), "merged2.json");
-  ASSERT_EQ(read.error, "");
-  EXPECT_TRUE(read.runs.at(0).partial);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_TRUE(read->at(0).partial);
 }
 
 // The census and --list say which form of the bulk engine placed their seeds,
@@ -446,7 +446,8 @@ TEST(CensusCommand, StandardOutputThatCannotBeWrittenFails) {
     EXPECT_EQ(slurp(dir / "err.txt"), c.message) << c.args << " " << c.streams;
     if (std::string(c.args).find("c.json") != std::string::npos) {
       // The figures still reach their file whole.
-      EXPECT_EQ(read_census_json(slurp(dir / "c.json"), "c.json").error, "");
+      const ReadRuns read = read_census_json(slurp(dir / "c.json"), "c.json");
+      EXPECT_TRUE(read.ok()) << read.error();
     }
   }
 }

@@ -30,22 +30,22 @@ std::string good_file() {
 TEST(CensusJson, ReadsWhatItWrites) {
   const std::string text = good_file();
   const ReadRuns read = read_census_json(text, "good.json");
-  ASSERT_EQ(read.error, "");
-  ASSERT_EQ(read.runs.size(), 1U);
-  EXPECT_EQ(census_json(read.runs, {1, 1}), text);
+  ASSERT_TRUE(read.ok()) << read.error();
+  ASSERT_EQ(read->size(), 1U);
+  EXPECT_EQ(census_json(*read, {1, 1}), text);
   // The forms that placed a merge's parts, and a file that names none.
   Json document = Json::parse(text);
   for (const Json& forms : {Json{"avx2", "portable"}, Json::array()}) {
     document["runs"][0]["forms"] = forms;
     const ReadRuns with = read_census_json(document.dump(1) + "\n", "forms.json");
-    ASSERT_EQ(with.error, "") << forms;
-    EXPECT_EQ(Json(with.runs.at(0).forms), forms);
-    EXPECT_EQ(census_json(with.runs, {1, 1}), document.dump(1) + "\n");
+    ASSERT_TRUE(with.ok()) << forms << ": " << with.error();
+    EXPECT_EQ(Json(with->at(0).forms), forms);
+    EXPECT_EQ(census_json(*with, {1, 1}), document.dump(1) + "\n");
   }
   document["runs"][0].erase("forms");
   const ReadRuns without = read_census_json(document.dump(1), "old.json");
-  ASSERT_EQ(without.error, "");
-  EXPECT_EQ(without.runs.at(0).forms, std::vector<std::string>{});
+  ASSERT_TRUE(without.ok()) << without.error();
+  EXPECT_EQ(without->at(0).forms, std::vector<std::string>{});
 }
 
 // The file is laid out as nlohmann-json lays out the same document with an
@@ -183,7 +183,12 @@ TEST(CensusJson, RefusesEachFaultNamingTheField) {
   for (const Case& c : cases) {
     Json bad = good;
     c.change(bad["runs"][0]);
-    const std::string error = read_census_json(bad.dump(), "bad.json").error;
+    const ReadRuns read = read_census_json(bad.dump(), "bad.json");
+    if (read.ok()) {
+      ADD_FAILURE() << c.what << ": read as a census file";
+      continue;
+    }
+    const std::string& error = read.error();
     EXPECT_EQ(error.rfind("bad.json: run 1 of \"runs\": ", 0), 0U) << c.what << ": " << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
   }
@@ -199,7 +204,9 @@ TEST(CensusJson, RefusesWhatIsNoCensusFile) {
       {"{\"runs\": {}}", "cut.json has no list \"runs\": not a census file"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read_census_json(c.text, "cut.json").error, c.message) << c.text;
+    const ReadRuns read = read_census_json(c.text, "cut.json");
+    EXPECT_FALSE(read.ok()) << c.text;
+    EXPECT_EQ(read.error(), c.message) << c.text;
   }
 }
 

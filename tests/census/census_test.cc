@@ -110,10 +110,10 @@ TEST(Census, MergedRangesEqualOneRun) {
   // Through the files, as --merge reads them.
   const ReadRuns low_read = read_census_json(census_json(low, choices), "low");
   const ReadRuns high_read = read_census_json(census_json(high, choices), "high");
-  ASSERT_EQ(low_read.error, "");
-  ASSERT_EQ(high_read.error, "");
+  ASSERT_TRUE(low_read.ok()) << low_read.error();
+  ASSERT_TRUE(high_read.ok()) << high_read.error();
   for (std::size_t s = 0; s < 2; ++s) {
-    expect_same(merge_figures(low_read.runs[s], high_read.runs[s]), whole[s]);
+    expect_same(merge_figures((*low_read)[s], (*high_read)[s]), whole[s]);
   }
 }
 

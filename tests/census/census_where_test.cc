@@ -344,9 +344,15 @@ TEST(CensusWhereCommand, ReadsOnlyFiltersInTheirOwnWords) {
     testing::Json changed = document;
     changed["runs"][0]["filter"] = written;
     const ReadRuns read = read_census_json(changed.dump(1), "a.json");
-    EXPECT_NE(read.error.find("\"filter\""), std::string::npos) << written << ": " << read.error;
+    if (read.ok()) {
+      ADD_FAILURE() << written << ": read as a census file";
+      continue;
+    }
+    EXPECT_NE(read.error().find("\"filter\""), std::string::npos)
+        << written << ": " << read.error();
   }
-  EXPECT_EQ(read_census_json(text, "a.json").error, "");
+  const ReadRuns read = read_census_json(text, "a.json");
+  EXPECT_TRUE(read.ok()) << read.error();
 }
 
 TEST(CensusWhereCommand, AListThatCannotBeWrittenFails) {

@@ -14,7 +14,7 @@ std::string file_with(const std::string& members) {
 }
 
 TEST(ReadNames, ReadsEveryKindOfEntryWithItsNote) {
-  const NamesReading reading = read_names(
+  const Result<Names> reading = read_names(
       "\xEF\xBB\xBF{\n"
       "  \"format\": 1,\n"
       "  \"items\": {\"7\": {\"name\": \"Widget \\u00e9\\ud83d\\ude00\", \"note\": \"mine\"},\n"
@@ -23,8 +23,8 @@ TEST(ReadNames, ReadsEveryKindOfEntryWithItsNote) {
       "                \"36\": {\"name\": \"Cave, \\\"deep\\\"\"}},\n"
       "  \"groups\": {\"1\": {\"name\": \"North\"}, \"4\": {\"name\": \"\xE5\x8C\x97\"}}\n"
       "}\n");
-  ASSERT_TRUE(reading.ok()) << reading.error;
-  const Names& names = reading.names;
+  ASSERT_TRUE(reading.ok()) << reading.error();
+  const Names& names = *reading;
   EXPECT_EQ(names.items[7].name, "Widget \xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(names.items[7].note, "mine");
   EXPECT_EQ(names.items[255].name, "Last");
@@ -40,28 +40,28 @@ TEST(ReadNames, ReadsEveryKindOfEntryWithItsNote) {
 
 TEST(ReadNames, TakesTheTemplateAsItIsWithZidazasOwnWords) {
   const std::string text = names_template();
-  const NamesReading reading = read_names(text);
-  ASSERT_TRUE(reading.ok()) << reading.error;
+  const Result<Names> reading = read_names(text);
+  ASSERT_TRUE(reading.ok()) << reading.error();
   // The codes that the location table's starting items and upgrades hold.
   const std::vector<int> codes = {0, 1, 2, 3, 5, 6, 7, 8, 9};
   for (int code = 0; code < NUM_ITEM_CODES; ++code) {
     const bool listed = std::find(codes.begin(), codes.end(), code) != codes.end();
     const bool key = code == 0 || code == 1 || code == 7 || code == 9;
-    EXPECT_EQ(reading.names.items[static_cast<std::size_t>(code)].name,
+    EXPECT_EQ(reading->items[static_cast<std::size_t>(code)].name,
               !listed ? ""
               : key   ? "Key item " + std::to_string(code)
                       : "Item code " + std::to_string(code))
         << code;
   }
   for (int index = 0; index < 37; ++index) {
-    EXPECT_EQ(reading.names.locations[static_cast<std::size_t>(index)].name,
+    EXPECT_EQ(reading->locations[static_cast<std::size_t>(index)].name,
               "Location " + std::to_string(index));
     EXPECT_NE(text.find("\"" + std::to_string(index) + "\": {\"name\": \"Location " +
                         std::to_string(index) + "\", \"note\": \"\"}"),
               std::string::npos);
   }
   for (int group = 1; group <= 4; ++group) {
-    EXPECT_EQ(reading.names.groups[static_cast<std::size_t>(group - 1)].name,
+    EXPECT_EQ(reading->groups[static_cast<std::size_t>(group - 1)].name,
               "Group " + std::to_string(group));
   }
   EXPECT_TRUE(text.starts_with("{\n  \"format\": 1,\n"));
@@ -174,8 +174,8 @@ TEST(ReadNames, RefusesWhatIsNoNamesFileNamingTheKeyAndTheLine) {
        "line 1: expected a key in quotes in \"groups\", found the end of the file"},
   };
   for (const Case& c : cases) {
-    const NamesReading reading = read_names(c.text);
-    EXPECT_EQ(reading.error, c.error) << c.text;
+    const Result<Names> reading = read_names(c.text);
+    EXPECT_EQ(reading.error(), c.error) << c.text;
   }
 }
 
@@ -184,7 +184,7 @@ TEST(ReadNames, RefusesAFileLargerThanTheBound) {
   text.append(kMaxNamesFileBytes - text.size(), ' ');
   EXPECT_TRUE(read_names(text).ok());
   text.push_back(' ');
-  EXPECT_EQ(read_names(text).error,
+  EXPECT_EQ(read_names(text).error(),
             "the file has 262145 bytes, more than the 262144 a names file may have");
 }
 
@@ -194,11 +194,11 @@ TEST(ReadNames, TakesNamesAndNotesUpToTheirLengthInCharacters) {
   for (int i = 0; i < 40; ++i) {
     name += "\xE5\x8C\x97";
   }
-  const NamesReading reading =
+  const Result<Names> reading =
       read_names(file_with("\"locations\": {\"5\": {\"name\": \"" + name + "\", \"note\": \"" +
                            std::string(200, 'n') + "\"}}"));
-  ASSERT_TRUE(reading.ok()) << reading.error;
-  EXPECT_EQ(reading.names.locations[5].name, name);
+  ASSERT_TRUE(reading.ok()) << reading.error();
+  EXPECT_EQ(reading->locations[5].name, name);
 }
 
 TEST(NameLabels, KeepTheNumberBesideAName) {

@@ -20,11 +20,11 @@ namespace {
 using Json = nlohmann::json;
 
 core::Names some_names() {
-  const core::NamesReading reading = core::read_names(
+  const core::Result<core::Names> reading = core::read_names(
       R"({"format": 1, "items": {"7": {"name": "Widget", "note": "lit"}},
           "locations": {"26": {"name": "Pool <b>"}}, "groups": {"3": {"name": "East"}}})");
-  EXPECT_TRUE(reading.ok()) << reading.error;
-  return reading.names;
+  EXPECT_TRUE(reading.ok()) << reading.error();
+  return reading.value_or(core::Names{});
 }
 
 TEST(PageNames, ReportGivesEveryLabelWithZidazasWordsWhereNoneIsNamed) {
@@ -63,10 +63,10 @@ TEST(PageNames, ReportGivesEveryLabelWithZidazasWordsWhereNoneIsNamed) {
 TEST(PageNames, AFileLargerThanTheBoundIsRefusedByItsSize) {
   // Of a large file the page hands in only the bound's bytes.
   const std::string start = "{\"format\": 1}";
-  EXPECT_EQ(read_page_names(start, 262145).error,
+  EXPECT_EQ(read_page_names(start, 262145).error(),
             "the file has 262145 bytes, more than the 262144 a names file may have");
   EXPECT_TRUE(read_page_names(start, start.size()).ok());
-  EXPECT_EQ(read_page_names("{\"format\": 1, \"x\": 1}", 21).error,
+  EXPECT_EQ(read_page_names("{\"format\": 1, \"x\": 1}", 21).error(),
             "line 1: unknown key \"x\" in the file (it takes \"format\", \"items\", \"locations\" "
             "and \"groups\")");
 }
