@@ -1,45 +1,29 @@
 # What `cmake --install` puts where, under any prefix, and the Debian package
 # that cpack makes of the same files (tools/package.sh runs it). Included from
-# the top-level CMakeLists.txt once every target exists.
-include(GNUInstallDirs)
-
-install(TARGETS zidaza zidaza-spoiler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(ZIDAZA_WEB_ENABLED)
-  install(FILES ${ZIDAZA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidaza)
-endif()
-install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza.1 ${PROJECT_SOURCE_DIR}/man/zidaza-spoiler.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# the top-level CMakeLists.txt once every target exists; zidaza_program
+# installs each program and its manual page.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The players' guide as README, written at install time, since it names
-# where the page and the licence land under the prefix given then.
 set(guide_page "")
 if(ZIDAZA_WEB_ENABLED)
+  install(FILES ${ZIDAZA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidaza)
   set(guide_page "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zidaza/zidaza.html")
 endif()
+# The players' guide as README, written at install time, since it names
+# where the page and the licence land under the prefix given then.
 install(CODE "
   set(guide \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -DFORM=installed -DVERSION=${PROJECT_VERSION}
                           \"-DPAGE=${guide_page}\"
                           \"-DLICENSE=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/LICENSE\"
                           \"-DOUT=\${guide}\" -P \"${PROJECT_SOURCE_DIR}/packaging/players_guide.cmake\"
-                  RESULT_VARIABLE guide_status)
-  if(NOT guide_status EQUAL 0)
-    message(FATAL_ERROR \"writing the players' guide \${guide} failed\")
-  endif()
+                  COMMAND_ERROR_IS_FATAL ANY)
   message(STATUS \"Installing: \${guide}\")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${guide}\")")
-# zidaza-census and its manual page, in the builds that make it (every
-# package's).
-if(TARGET zidaza-census)
-  install(TARGETS zidaza-census RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/man/zidaza-census.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
 
 # The Debian package: cpack -G DEB in a release build. The programs are
 # static, so it depends on nothing.
 set(ZIDAZA_PACKAGE_CONTACT "the zidaza developers <zidaza@example.org>" CACHE STRING
     "Maintainer of the Debian package, as Name <address>")
-set(CPACK_PACKAGE_NAME zidaza)
 set(CPACK_PACKAGE_VENDOR "the zidaza developers")
 set(CPACK_PACKAGE_CONTACT "${ZIDAZA_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "item pickup randomizer for an NES cartridge image")
@@ -64,7 +48,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Not "games": the programs are not games themselves, and games belong in
 # /usr/games.
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What Debian wants beside the installed files (the copyright file, the
 # changelog, compressed manual pages, the lintian overrides) is added to the

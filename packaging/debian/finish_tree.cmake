@@ -17,15 +17,6 @@ if(NOT EXISTS "${usr}/bin/zidaza" OR NOT IS_DIRECTORY "${doc}")
   message(FATAL_ERROR "finish_tree.cmake: no staged install under ${usr}")
 endif()
 
-function(gzip_best path)
-  # -n: no name or time stamp in the header, so the same input gives the
-  # same bytes.
-  execute_process(COMMAND gzip -9nf "${path}" RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip -9n ${path} failed: ${status}")
-  endif()
-endfunction()
-
 # The copyright file in Debian's machine-readable format: the licence text,
 # each line indented by one blank and an empty line written as " .".
 # The title ("MIT License") and the copyright line stay out: the fields
@@ -48,10 +39,7 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" -DFORM=installed "-DVERSION=${CPACK_PACKAGE_VERSION}" "-DPAGE=${page_path}"
           "-DLICENSE=${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_ZIDAZA_DOCDIR}/copyright"
           "-DOUT=${doc}/README" -P "${CPACK_ZIDAZA_GUIDE_SCRIPT}"
-  RESULT_VARIABLE guide_status)
-if(NOT guide_status EQUAL 0)
-  message(FATAL_ERROR "finish_tree.cmake: writing the players' guide failed: ${guide_status}")
-endif()
+  COMMAND_ERROR_IS_FATAL ANY)
 
 # The changelog's date: SOURCE_DATE_EPOCH when set (tools/package.sh sets
 # the last commit's time), else now.
@@ -59,12 +47,10 @@ string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(version "${CPACK_PACKAGE_VERSION}")
 set(maintainer "${CPACK_PACKAGE_CONTACT}")
 configure_file("${CPACK_ZIDAZA_PACKAGING_DIR}/changelog.in" "${doc}/changelog" @ONLY)
-gzip_best("${doc}/changelog")
-
+# The changelog and the manual pages compressed; -n: no name or time stamp
+# in the header, so the same input gives the same bytes.
 file(GLOB pages "${usr}/${CPACK_ZIDAZA_MANDIR}/man1/*.1")
-foreach(page IN LISTS pages)
-  gzip_best("${page}")
-endforeach()
+execute_process(COMMAND gzip -9nf "${doc}/changelog" ${pages} COMMAND_ERROR_IS_FATAL ANY)
 
 file(MAKE_DIRECTORY "${usr}/share/lintian/overrides")
 configure_file("${CPACK_ZIDAZA_PACKAGING_DIR}/lintian-overrides" "${usr}/share/lintian/overrides/zidaza"
