@@ -5,45 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include "core/utf8.h"
 
 namespace zidaza::core {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence that starts `text` (1 to 4),
-// by the table of well-formed sequences of Unicode (no overlong forms, no
-// surrogates, nothing above U+10FFFF); 0 when it does not start one.
-std::size_t utf8_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) {
-    return 0;
-  }
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) {
-      return 0;
-    }
-  }
-  return length;
-}
 
 // `value` (finite) as nlohmann-json's dump writes a double: the shortest
 // digits that read back as `value`, with a decimal point where the decimal
@@ -116,8 +84,8 @@ std::string json_string(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const char c = text[at];
-    const std::size_t length = utf8_length(text.substr(at));
-    if (length == 0) {
+    const std::optional<Utf8Character> character = read_utf8(text.substr(at));
+    if (!character) {
       // A byte that is not part of well-formed UTF-8 (of a Latin-1 file
       // name, say, or a cut sequence) becomes U+FFFD, one for each byte, so
       // that every document stays valid JSON and the mark shows where, and
@@ -128,6 +96,7 @@ std::string json_string(std::string_view text) {
       ++at;
       continue;
     }
+    const std::size_t length = character->length;
     if (length > 1) {
       out.append(text.substr(at, length));
     } else if (c == '"' || c == '\\') {

@@ -12,53 +12,6 @@
 namespace zidaza::core {
 namespace {
 
-// Decodes the UTF-8 character at `at` of `text`: its code point and length,
-// or none for a byte that starts no well-formed character (an overlong
-// form, a surrogate, a code point past U+10FFFF, a cut sequence).
-struct Decoded {
-  char32_t code = 0;
-  std::size_t length = 0;
-};
-
-std::optional<Decoded> decode_utf8(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) {
-    return Decoded{lead, 1};
-  }
-  std::size_t length = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1FU;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0FU;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07U;
-    least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (at + length > text.size()) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0U) != 0x80) {
-      return std::nullopt;
-    }
-    code = code << 6 | (byte(i) & 0x3FU);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return Decoded{code, length};
-}
-
 // Characters that would change how the text around a name reads: the
 // controls, the line and paragraph separators, and the marks and overrides
 // that turn the direction of what follows.
@@ -81,7 +34,7 @@ std::string hex_code(char32_t code) {
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
-    const std::optional<Decoded> decoded = decode_utf8(text, i);
+    const std::optional<Utf8Character> decoded = read_utf8(text.substr(i));
     const std::size_t length = decoded ? decoded->length : 1;
     if (!decoded || is_refused_character(decoded->code)) {
       char escape[8];
@@ -142,7 +95,7 @@ class NamesParser {
       at_ = 3;
     }
     for (std::size_t i = at_; i < text_.size();) {
-      const std::optional<Decoded> decoded = decode_utf8(text_, i);
+      const std::optional<Utf8Character> decoded = read_utf8(text_.substr(i));
       if (!decoded) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text_[i]));
@@ -196,7 +149,7 @@ class NamesParser {
     if (at_end()) {
       return "the end of the file";
     }
-    const std::optional<Decoded> decoded = decode_utf8(text_, at_);
+    const std::optional<Utf8Character> decoded = read_utf8(text_.substr(at_));
     return quoted(text_.substr(at_, decoded ? decoded->length : 1));
   }
 
@@ -465,7 +418,7 @@ class NamesParser {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size();) {
       // The text is well-formed: it came from well-formed UTF-8 and escapes.
-      const std::optional<Decoded> decoded = decode_utf8(text, i);
+      const std::optional<Utf8Character> decoded = read_utf8(std::string_view(text).substr(i));
       if (!decoded) {
         return fail(what + " is not UTF-8");
       }

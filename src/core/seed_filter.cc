@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <tuple>
 #include <utility>
 
 #include "core/spoiler_rows.h"
+#include "core/utf8.h"
 #include "engine/check_code.h"
 #include "engine/playthrough.h"
 
@@ -265,28 +267,13 @@ ShownCharacter shown_character(std::string_view text, std::size_t at) {
   if (byte < 0x80) {
     return {1, std::string(1, static_cast<char>(byte)), 1};
   }
-  const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
-                             : byte >= 0xE0 && byte <= 0xEF ? 3
-                             : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                            : 0;
-  bool whole = length != 0 && at + length <= text.size();
-  for (std::size_t i = 1; whole && i < length; ++i) {
-    whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
-  }
-  if (whole) {
-    // The second byte's range that makes a character: not a longer form of
-    // a shorter one (E0 80..9F, F0 80..8F), no surrogate (ED A0..BF), nothing
-    // beyond U+10FFFF (F4 90..BF); and U+0080 to U+009F are control
-    // characters too (C2 80..9F).
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    whole = !(byte == 0xC2 && second < 0xA0) && !(byte == 0xE0 && second < 0xA0) &&
-            !(byte == 0xED && second > 0x9F) && !(byte == 0xF0 && second < 0x90) &&
-            !(byte == 0xF4 && second > 0x8F);
-  }
-  if (!whole) {
+  // U+0080 to U+009F are control characters too (C2 80..9F): escaped byte
+  // by byte, as a byte of no character is.
+  const std::optional<Utf8Character> character = read_utf8(text.substr(at));
+  if (!character || character->code <= 0x9F) {
     return escaped(byte);
   }
-  return {length, std::string(text.substr(at, length)), 1};
+  return {character->length, std::string(text.substr(at, character->length)), 1};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/json_writer.h"
 #include "core/seed.h"
+#include "core/utf8.h"
 #include "engine/location_table.h"
 #include "web/page_json.h"
 
@@ -26,33 +27,16 @@ int hex_digit(char c) {
   return -1;
 }
 
-// Whether `text` is well-formed UTF-8 (no overlong form, no surrogate).
+// Whether `text` is well-formed UTF-8 from end to end, as decodeURIComponent
+// asks of the bytes it decodes: no overlong form, no surrogate, nothing past
+// U+10FFFF, no cut sequence.
 bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xC2 ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF5 ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) {
+  while (!text.empty()) {
+    const std::optional<core::Utf8Character> character = core::read_utf8(text);
+    if (!character) {
       return false;
     }
-    std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      code = (code << 6) | (next & 0x3FU);
-    }
-    const std::uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
+    text.remove_prefix(character->length);
   }
   return true;
 }
