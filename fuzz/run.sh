@@ -12,7 +12,7 @@ seconds=${1:-${ZIDAZA_FUZZ_SECONDS:-60}}
 targets=(seed_reader requirement whole_run playthrough seed_filter names_reader)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target zidaza_fuzzers
 
 out=$root/build-fuzz/fuzz-runs
 findings=$root/build-fuzz/findings
