@@ -124,7 +124,7 @@ skipped=$(sed -n '/^The following tests did not run:/,/^$/p' "$work/run.log" | g
 # engine that this processor cannot run skip (their test program fails
 # instead where the processor's own flags say the form should run).
 others=$(printf '%s\n' "$skipped" | grep -v -E ' - (web_page|Census[A-Za-z]*\.[A-Za-z0-9]+\.(avx512|avx2|sse2)) \(Skipped\)$' | grep . || true)
-echo "   $summary"
+echo "the README's tests: $summary"
 echo "   skipped: $(printf '%s\n' "$skipped" | grep -c . || true) ($(printf '%s' "$skipped" | sed -E 's/^[[:space:]]*[0-9]+ - //' | tr '\n' ' '))"
 [[ $summary == "100% tests passed, 0 tests failed"* ]] || fail "not every test passed: $summary"
 [ -z "$others" ] || fail "tests skipped on the fresh machine: $others"
