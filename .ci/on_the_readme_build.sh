@@ -7,9 +7,11 @@ cores=$(nproc)
 
 # The tests that send signals once more, three times over, while the other
 # stages keep the machine busy: each waits for the state it needs, so load
-# must not make one fail.
+# must not make one fail. Their copies for each form of the bulk engine
+# (label bulk_form) ran once with the suite: how the census stops is the
+# same code in every form, and they are three quarters of the CPU time.
 echo "== the signal tests again, under load"
-CTEST_PARALLEL_LEVEL=$cores ctest --test-dir build -L signal --repeat until-fail:3 \
+CTEST_PARALLEL_LEVEL=$cores ctest --test-dir build -L signal -LE bulk_form --repeat until-fail:3 \
   --output-on-failure --no-tests=error
 
 # The table of promises as a user without privileges, whose own rights (a
