@@ -133,10 +133,10 @@ std::optional<Image> read_image() {
     return refuse_image(with_cause("Cannot measure the size of zq.nes: ", errno));
   }
   const core::ImageSize kind = core::classify_image_size(measured);
-  const std::string refusal =
-      core::image_size_refusal(measured, kInputName, core::Phrasing::sentence) + "\n";
+  const core::Status accepted =
+      core::check_image_size(measured, kInputName, core::Phrasing::sentence);
   if (kind == core::ImageSize::too_large) {
-    return refuse_image(refusal);
+    return refuse_image(accepted.error() + "\n");
   }
   const auto size = static_cast<std::int32_t>(measured);
 
@@ -152,7 +152,7 @@ std::optional<Image> read_image() {
   // The size warning leaves standard output in the middle of a line.
   const std::string line_break = kind == core::ImageSize::expected ? "" : "\n";
   if (kind == core::ImageSize::too_small) {
-    return refuse_image(line_break + refusal);
+    return refuse_image(line_break + accepted.error() + "\n");
   }
 
   Image image;

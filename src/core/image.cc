@@ -2,11 +2,9 @@
 
 namespace zidaza::core {
 
-std::string image_size_refusal(std::int64_t size, std::string_view name, Phrasing phrasing) {
-  const ImageSize kind = classify_image_size(size);
-  if (is_accepted(kind)) {
-    return "";
-  }
+namespace {
+
+std::string refusal(ImageSize kind, std::int64_t size, std::string_view name, Phrasing phrasing) {
   const std::string file(name);
   const std::string bytes = std::to_string(size);
   const std::string expected = std::to_string(EXPECTED_IMAGE_SIZE);
@@ -28,6 +26,16 @@ std::string image_size_refusal(std::int64_t size, std::string_view name, Phrasin
   return file + " is too small to be the expected cartridge image: it has " + bytes +
          " bytes, and it must have more than " + most_refused +
          " to hold every item location (the expected image has " + expected + "). Nothing written.";
+}
+
+}  // namespace
+
+Status check_image_size(std::int64_t size, std::string_view name, Phrasing phrasing) {
+  const ImageSize kind = classify_image_size(size);
+  if (is_accepted(kind)) {
+    return {};
+  }
+  return failure(refusal(kind, size, name, phrasing));
 }
 
 }  // namespace zidaza::core

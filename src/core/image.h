@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "engine/location_table.h"
 
 namespace zidaza::core {
@@ -75,10 +76,10 @@ enum class Phrasing {
   clause,
 };
 
-// Returns why an image of `size` bytes (never negative) named `name` is
-// refused, phrased as `phrasing` says with no line break, or "" when its
-// size is accepted.
-std::string image_size_refusal(std::int64_t size, std::string_view name, Phrasing phrasing);
+// Succeeds when an image of `size` bytes (never negative) is accepted;
+// fails with why the image named `name` is refused, phrased as `phrasing`
+// says with no line break.
+Status check_image_size(std::int64_t size, std::string_view name, Phrasing phrasing);
 
 // Stores each location's item code from `placement` into `image` at the
 // location's offset, and changes nothing else. `image` must hold at least

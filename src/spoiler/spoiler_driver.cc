@@ -198,9 +198,10 @@ core::Result<Layout> layout_of_image(const std::string& path) {
     return core::failure("cannot read " + path + ": " + read.error());
   }
   const ImageFile& image = *read;
-  const std::string refusal = core::image_size_refusal(image.size, path, core::Phrasing::clause);
-  if (!refusal.empty()) {
-    return core::failure(refusal);
+  if (const core::Status accepted =
+          core::check_image_size(image.size, path, core::Phrasing::clause);
+      !accepted) {
+    return core::failure(accepted.error());
   }
   Layout layout;
   for (std::size_t i = 0; i < engine::NUM_LOCATIONS; ++i) {
@@ -240,10 +241,10 @@ core::Status write_patch(const std::string& path, const engine::Placement& place
                          ", which the patch is made against: " + read.error());
   }
   const ImageFile& input = *read;
-  const std::string refusal =
-      core::image_size_refusal(input.size, core::kInputName, core::Phrasing::clause);
-  if (!refusal.empty()) {
-    return core::failure(refusal);
+  if (const core::Status accepted =
+          core::check_image_size(input.size, core::kInputName, core::Phrasing::clause);
+      !accepted) {
+    return accepted;
   }
   files::ReplacingFile file(path);
   files::WriteResult result = file.settle({&input.id, 1});

@@ -194,10 +194,9 @@ struct SizeCheck {
 SizeCheck check_size(std::int64_t size, std::size_t held) {
   SizeCheck check;
   const core::ImageSize kind = core::classify_image_size(size);
-  const std::string size_refusal =
-      core::image_size_refusal(size, "This file", core::Phrasing::sentence);
+  const core::Status accepted = core::check_image_size(size, "This file", core::Phrasing::sentence);
   if (kind == core::ImageSize::too_large) {
-    check.refusal = size_refusal;
+    check.refusal = accepted.error();
     return check;
   }
   std::vector<std::string>& messages = check.messages;
@@ -218,7 +217,7 @@ SizeCheck check_size(std::int64_t size, std::size_t held) {
                        "included.");
   }
   if (kind == core::ImageSize::too_small) {
-    check.refusal = size_refusal;
+    check.refusal = accepted.error();
   } else if (held != static_cast<std::size_t>(size)) {
     check.refusal = "The file could not be held in memory whole (" + decimal(size) +
                     " bytes). Nothing written.";
